@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+// The screen behind the main menu's first choice.
+void ConversionMenu();
+// Builds the batch art list for a pattern (no directory part) and converts
+// every listed archive without questions.
+void ConvertAllListed(const std::string& pattern);

@@ -1,0 +1,5 @@
+#include "frontend/frontend_state.h"
+
+FrontendRecord Frontend;
+
+void ResetFrontendState() { Frontend = FrontendRecord{}; }

@@ -1,0 +1,3 @@
+#include "shell/startup.h"
+
+int main(int argc, char** argv) { ProgramEntry(argc - 1, argv + 1); }

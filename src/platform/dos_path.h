@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+// The DOS-style view of the Linux file system: drive C: is "/", "\" and "/"
+// both separate components, "." and ".." resolve, and every existing
+// component is found without regard to letter case (the exact spelling
+// first, then the first match in name order). A component that does not
+// exist keeps its spelling, so new files get the name they were given.
+
+// Turns a DOS path (absolute, drive-relative or relative to the current
+// directory) into an absolute host path. On failure sets ErrorCode
+// (15 for a drive other than C:) and returns false.
+bool ResolveDosPath(const std::string& dos_path, std::string& host_path);
+
+// Shows an absolute host path as a DOS path: "C:\" then the components,
+// upper-cased (a to z only), joined with "\".
+std::string HostToDosPath(const std::string& host_path);
+
+// DOS wildcards "*" and "?", matched without regard to letter case; a
+// trailing ".*" also matches a name without an extension.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// Name order used by every listing: compared with A-Z folded to a-z, then
+// by bytes so the order is total.
+bool NameLess(const std::string& a, const std::string& b);
+
+// Letter-case folding of A-Z / a-z only; every other byte is kept.
+std::string UpperAscii(std::string text);
+std::string LowerAscii(std::string text);
+
+// True for a name that a DOS path could not carry (it holds "\", ":", "*",
+// "?" or a control character); such names are never listed.
+bool NameUnfitForDos(const std::string& name);

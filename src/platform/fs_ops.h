@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+// Whole-file and directory operations on DOS paths. Each sets ErrorCode.
+void FsDelete(const std::string& dos_path);
+void FsRename(const std::string& from_dos_path, const std::string& to_dos_path);
+void FsChangeDirectory(const std::string& dos_path);
+
+// The current directory of a drive in DOS form, upper case ("C:\ART\MAPS",
+// the root "C:\"). drive 0 is the current drive, 1 is A, 3 is C. A drive
+// that does not exist sets ErrorCode 15 and gives its letter, ":" and "\".
+std::string FsCurrentDirectory(int drive);
+
+// True when the path names an existing directory (no ErrorCode change).
+bool FsIsDirectory(const std::string& dos_path);
+// True when the path names an existing regular file (no ErrorCode change).
+bool FsIsRegularFile(const std::string& dos_path);

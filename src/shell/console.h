@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/key_event.h"
+#include "platform/screen_model.h"
+
+// The console text interface: every screen output and every key and pointer
+// input of the program passes through these routines.
+
+// Screen
+void OpenConsole();
+void ClearScreen();
+void MoveCursor(int row, int column);
+void PrintText(const std::string& text);  // code page 437 bytes, no control codes
+void EndLine();
+void EndLineIndented();
+void IndentCursor();
+void SetTextColour(int code);
+std::uint8_t AttributeForColourCode(int code);
+
+// Keyboard
+KeyEvent PollKey();
+KeyEvent WaitForKey();
+KeyEvent WaitForKeyLower();
+KeyEvent AskYesNo();
+void PressEnterPrompt();
+// Takes any keys already waiting (the discarding before a typed reply).
+void DiscardWaitingKeys();
+// The console's own line input: echo, Backspace, Enter; at most max_length
+// characters.
+std::string ReadLineInput(int max_length);
+
+// Pointer
+void MouseReset();
+void MouseShow();
+void MouseHide();
+struct MouseStatus {
+  int buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+MouseStatus MouseRead();
+void WaitMouseRelease();
+
+// Progress: counts one unit of work, prints a dot every TickInterval units
+// and lets Esc end the program.
+void ProgressTick();
+
+// Numbers and texts
+std::string NumberField(std::int16_t value);
+std::string NumberText(std::int16_t value);
+std::string TrimText(const std::string& text);
