@@ -16,6 +16,9 @@ void ScriptedText(const std::string& text);
 // afterwards. A click is a press (buttons 1) followed by a release (0).
 void ScriptedPointer(int buttons, int row, int col);
 void ScriptedClick(int row, int col);
+// Stops the program when it next waits for input: the final grid is the
+// screen as the user sees it at that wait (ScenarioResult::stopped).
+void ScriptedStop();
 int ScriptedPending();  // input items still queued
 
 // The grid: a row's 80 characters as code page 437 bytes, a cell's attribute.
@@ -28,3 +31,7 @@ std::string ScriptedScreenDump();
 // cursor and the exit status to this descriptor (used by the scenario runner
 // that runs a whole program in a child process).
 void ScriptedSetReportFd(int fd);
+// Writes that report now: ended through the ending path, or returned.
+void ScriptedWriteReport(bool ended, int status);
+// Empties the queue and releases the pointer (ScriptedInstall does this too).
+void ScriptedReset();

@@ -25,6 +25,10 @@ KeyEvent WaitForKey();
 KeyEvent WaitForKeyLower();
 KeyEvent AskYesNo();
 void PressEnterPrompt();
+// Sleeps until input arrives or a short interval passes; every loop that
+// waits for a key or a click calls it between its polls so an idle screen
+// uses no CPU.
+void IdleWait();
 // Takes any keys already waiting (the discarding before a typed reply).
 void DiscardWaitingKeys();
 // The console's own line input: echo, Backspace, Enter; at most max_length

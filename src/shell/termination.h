@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The program's single ending, the error report and the work-file clean-up.
 struct EndingRecord {
   std::int16_t SectionNumber = 0;  // the running stage, shown by the error report
   int ExitStatus = 0;              // 0, 1 after the error report, 128 + signal
+  // The error report's words, repeated on the restored terminal at the end.
+  std::string ErrorWords;
 };
 extern EndingRecord Ending;
 

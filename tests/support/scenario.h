@@ -10,6 +10,7 @@
 struct ScenarioResult {
   bool ended = false;        // the program ended through its ending path
   bool returned = false;     // the body returned normally
+  bool stopped = false;      // stopped at a wait by ScriptedStop()
   int status = -1;           // exit status (0 when the body returned)
   bool crashed = false;      // the child died by a signal or was killed by the time limit
   std::vector<std::string> rows;  // 25 rows of 80 code page 437 bytes

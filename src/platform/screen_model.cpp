@@ -1,0 +1,38 @@
+#include "platform/screen_model.h"
+
+#include "platform/console_backend.h"
+
+ScreenModel Screen;
+
+static void BlankGrid() {
+  for (auto& row : Screen.cells) {
+    for (auto& cell : row) cell = ScreenCell{};
+  }
+}
+
+void ScreenReset() {
+  BlankGrid();
+  Screen.cursor_row = 0;
+  Screen.cursor_col = 0;
+  Screen.colour = 7;
+  Screen.tick_counter = 0;
+}
+
+void ScreenSetCell(int row, int col, std::uint8_t ch) {
+  if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenColumns) return;
+  Screen.cells[row][col] = ScreenCell{ch, Screen.colour};
+  if (BackendIsOpen()) Backend().CellChanged(row, col);
+}
+
+void ScreenScrollUp() {
+  for (int row = 0; row + 1 < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenColumns; ++col) Screen.cells[row][col] = Screen.cells[row + 1][col];
+  }
+  for (auto& cell : Screen.cells[kScreenRows - 1]) cell = ScreenCell{};
+  if (BackendIsOpen()) Backend().Scrolled();
+}
+
+void ScreenClearAll() {
+  BlankGrid();
+  if (BackendIsOpen()) Backend().Cleared();
+}

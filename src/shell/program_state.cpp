@@ -1,0 +1,23 @@
+#include "chooser/change_directory.h"
+#include "extract/convert_archive.h"
+#include "frontend/frontend_state.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/process.h"
+#include "platform/screen_model.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/termination.h"
+
+void ResetProgramState() {
+  SlotsCloseAll();
+  Startup = StartupRecord{};
+  Dirs = DirectoryRecord{};
+  Ending = EndingRecord{};
+  ErrorCode = 0;
+  ResetFrontendState();
+  ResetConversionState();
+  ResetChooserState();
+  ScreenReset();
+  ProcessClearPendingSignal();
+}

@@ -1,0 +1,68 @@
+#include "shell/settings.h"
+
+#include "platform/dir_search.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/fs_ops.h"
+#include "shell/startup.h"
+
+DirectoryRecord Dirs;
+
+// Texts that hold paths are not cut at 80 characters: a Linux directory can
+// lie deeper than any DOS path. Lines stop at the host's path limit instead.
+static constexpr int kLongestLine = 4096;
+
+std::string FullCurrentDirectory(int drive) { return FsCurrentDirectory(drive); }
+
+std::string ReadSlotLine(int slot) {
+  std::string line;
+  for (int count = 0;; ++count) {
+    if (count >= kLongestLine) {
+      ErrorCode = kErrTextCut;
+      return line;
+    }
+    unsigned char byte = 0;
+    SlotRead(slot, &byte, 1);
+    if (ErrorCode != 0) return line;
+    if (byte == 13 || byte == 0) return line;
+    if (byte == 10) continue;
+    line.push_back(static_cast<char>(byte));
+  }
+}
+
+static bool OrdinaryFileExists(const std::string& name) {
+  DirSearch search;
+  FindFirst(search, name, 0);
+  return ErrorCode == 0;
+}
+
+// The program's own executable in the start directory means the program was
+// not started from the host product's folder.
+static bool OwnExecutablePresent() {
+  return OrdinaryFileExists("nevrath") || OrdinaryFileExists("nevrath.exe");
+}
+
+void LoadSettings() {
+  Dirs.StartDirectory = FullCurrentDirectory(0);
+  Dirs.InputDirectory = Dirs.StartDirectory;
+  if (!OwnExecutablePresent() && OrdinaryFileExists(kHostFileName)) {
+    Dirs.HostMode = 1;
+    Startup.CommandArgument.clear();
+  }
+  const char* source = Dirs.HostMode == 1 ? kHostFileName : kSettingsFileName;
+  if (!OrdinaryFileExists(source)) return;
+
+  constexpr int kSettingsSlot = 1;
+  std::string line;
+  SlotOpen(kSettingsSlot, source, SlotMode::Read);
+  if (ErrorCode == 0) {
+    line = ReadSlotLine(kSettingsSlot);
+    SlotClose(kSettingsSlot);
+  }
+  if (!line.empty()) {
+    FsChangeDirectory(line);
+    if (ErrorCode == 0) Dirs.InputDirectory = line;
+  }
+  if (Dirs.HostMode == 1) Dirs.InputDirectory = FullCurrentDirectory(0);
+  ErrorCode = 0;
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/scripted_console.h"
+#include "shell/console.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/termination.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
+
+TEST(ErrorReport, ShowsCodeAndSectionThenEndsWithStatusOne) {
+  TempDir dir;
+  dir.MakeDir("elsewhere");
+  ScenarioResult report = RunScenario(
+      dir.path(), [] { ScriptedStop(); },
+      [] {
+        OpenConsole();
+        LoadSettings();
+        SetTextColour(27);
+        ErrorCode = 2;
+        Ending.SectionNumber = 15;
+        ReportErrorAndAbort();
+      });
+  ASSERT_TRUE(report.stopped) << report.Dump();
+  EXPECT_EQ(report.Text(1, 2), "Error!  Code =      2" + std::string(57, ' '));
+  EXPECT_EQ(report.Text(3, 2), "Error occurred in section:     15" + std::string(45, ' '));
+  EXPECT_EQ(report.Text(23, 2, 23), "Press enter to continue");
+  EXPECT_EQ(report.Attr(1, 2), 3) << "drawn in the colour current at the failure";
+
+  ScenarioResult ended = RunScenario(
+      dir.path(), [] { ScriptedKey(13); },
+      [&dir] {
+        OpenConsole();
+        Startup.TickInterval = 64;
+        LoadSettings();
+        FsChangeDirectory(dir.File("elsewhere"));
+        WriteWholeFile(dir.File("elsewhere/f1.tmp"), "x");
+        WriteWholeFile(dir.File("elsewhere/big.tmp"), "x");
+        ErrorCode = 5;
+        ReportErrorAndAbort();
+      });
+  ASSERT_TRUE(ended.ended) << ended.Dump();
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
+  EXPECT_EQ(ended.Attr(11, 23), 7);
+  EXPECT_EQ(ended.Row(1), std::string(80, ' '));
+  EXPECT_FALSE(dir.Exists("elsewhere/f1.tmp"));
+  EXPECT_FALSE(dir.Exists("elsewhere/big.tmp"));
+  // The child changed back to the start directory before ending: shown by
+  // the clean-up having run in "elsewhere", where the work files lay.
+}
+
+TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
+  TempDir dir;
+  ScenarioResult ended = RunScenario(
+      dir.path(), [] { ScriptedKey(27, false, true); },
+      [&dir] {
+        OpenConsole();
+        Startup.TickInterval = 64;
+        LoadSettings();
+        WriteWholeFile(dir.File("f2.tmp"), "x");
+        for (;;) ProgressTick();
+      });
+  ASSERT_TRUE(ended.ended) << ended.Dump();
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
+  EXPECT_FALSE(dir.Exists("f2.tmp"));
+}

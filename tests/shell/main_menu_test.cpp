@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "platform/dos_path.h"
+#include "platform/scripted_console.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string DosForm(const std::string& host) { return HostToDosPath(host); }
+
+// The menu as Part of the start-up draws it, stopped at its key wait.
+ScenarioResult MenuShownIn(const std::string& dir, const std::function<void()>& keys = nullptr) {
+  return RunWholeProgram(dir, {}, [keys] {
+    if (keys) keys();
+    ScriptedStop();
+  });
+}
+
+}  // namespace
+
+TEST(MainMenu, ShowsTitleDirectoryAndChoicesInTheirColours) {
+  TempDir dir;
+  ScenarioResult menu = MenuShownIn(dir.path());
+  ASSERT_TRUE(menu.stopped) << menu.Dump();
+  struct Line { int row, col, colour_attr; std::string text; } lines[] = {
+      {1, 21, 2, "NEVRATH Conversion Program, V1.20"},
+      {2, 32, 2, "By: Ostrevik"},
+      {5, 2, 3, "Current Input directory is " + DosForm(dir.path())},
+      {7, 2, 3, "Select a number, 1 to 3"},
+      {9, 2, 3, "1)  Convert TLB files to PCX images.."},
+      {10, 2, 3, "2)  Change Input directory.."},
+      {11, 2, 3, "3)  Quit.."},
+      {13, 2, 3, "Number: "},
+  };
+  for (const Line& line : lines) {
+    EXPECT_EQ(menu.Text(line.row, line.col, static_cast<int>(line.text.size())), line.text) << menu.Dump();
+    EXPECT_EQ(menu.Attr(line.row, line.col), line.colour_attr) << "row " << line.row;
+    EXPECT_EQ(menu.Text(line.row, 0, line.col), std::string(line.col, ' '));
+  }
+  EXPECT_EQ(menu.cursor_row, 13);
+  EXPECT_EQ(menu.cursor_col, 10);
+  EXPECT_EQ(menu.Row(0), std::string(80, ' '));
+}
+
+TEST(MainMenu, InputDirectoryIsTheUpperCaseDosFormOfTheStartDirectory) {
+  TempDir dir;
+  dir.MakeDir("Ann/Art");
+  ScenarioResult menu = MenuShownIn(dir.File("Ann/Art"));
+  std::string expected = "C:" + DosForm(dir.path()).substr(2) + "\\ANN\\ART";
+  EXPECT_EQ(menu.Text(5, 29, static_cast<int>(expected.size())), expected) << menu.Dump();
+}
+
+TEST(MainMenu, OtherKeysChangeNothing) {
+  TempDir dir;
+  ScenarioResult before = MenuShownIn(dir.path());
+  ScenarioResult after = MenuShownIn(dir.path(), [] {
+    ScriptedText("x4 q");
+    ScriptedKey(72, true);   // Up
+    ScriptedKey(59, true);   // F1
+  });
+  ASSERT_TRUE(after.stopped);
+  EXPECT_EQ(before.rows, after.rows);
+  EXPECT_EQ(before.attrs, after.attrs);
+  EXPECT_EQ(after.cursor_col, 10);
+}
+
+TEST(MainMenu, QuitByThreeOrEscClearsTheScreenWithoutAMessage) {
+  for (int key : {'3', 27}) {
+    TempDir dir;
+    dir.Write("f1.tmp", "left over");
+    dir.Write("art.tmp", "left over");
+    dir.Write("big.tmp", "x");
+    dir.Write("f2.tmp", "x");
+    ScenarioResult result = RunWholeProgram(dir.path(), {}, [key] { ScriptedKey(key); });
+    ASSERT_TRUE(result.ended) << result.Dump();
+    EXPECT_EQ(result.status, 0);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(result.Row(row), std::string(80, ' ')) << row;
+    EXPECT_TRUE(dir.List().empty()) << "work files from an earlier run are deleted";
+  }
+}
+
+TEST(MainMenu, LongInputDirectoryWrapsAndPushesLaterLinesDown) {
+  TempDir dir;
+  // "Current Input directory is " starts at column 2 and is 27 long, so a
+  // directory of 51 characters reaches the last column and wraps.
+  std::string base = DosForm(dir.path());
+  std::string deep = dir.path();
+  std::string shown = base;
+  int n = 0;
+  while (shown.size() < 51) {
+    deep += "/d" + std::to_string(n);
+    shown += "\\D" + std::to_string(n);
+    ++n;
+  }
+  // Trim to exactly 51 or more; record how many rows it takes.
+  dir.MakeDir(deep.substr(dir.path().size() + 1));
+  ScenarioResult menu = MenuShownIn(deep);
+  int extra_rows = static_cast<int>((2 + 27 + shown.size()) / 80);
+  ASSERT_GE(extra_rows, 1);
+  EXPECT_EQ(menu.Text(7 + extra_rows, 2, 23), "Select a number, 1 to 3") << menu.Dump();
+  EXPECT_EQ(menu.Text(13 + extra_rows, 2, 8), "Number: ");
+}
