@@ -176,7 +176,7 @@ int ScriptedAttr(int row, int col) {
 std::string ScriptedScreenDump() {
   std::string dump;
   for (int row = 0; row < kScreenRows; ++row) {
-    char label[8];
+    char label[16];
     std::snprintf(label, sizeof label, "%2d|", row);
     dump += label;
     dump += ScriptedRow(row);

@@ -37,7 +37,7 @@ std::string ScenarioResult::Dump() const {
   std::string dump = "status " + std::to_string(status) + (ended ? " (ended)" : "") +
                      (returned ? " (returned)" : "") + (stopped ? " (stopped)" : "") + (crashed ? " (crashed)" : "") + "\n";
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-    char label[8];
+    char label[16];
     std::snprintf(label, sizeof label, "%2d|", row);
     dump += label + rows[row] + "|\n";
   }
