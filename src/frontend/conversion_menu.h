@@ -6,3 +6,6 @@ void ConversionMenu();
 // Builds the batch art list for a pattern (no directory part) and converts
 // every listed archive without questions.
 void ConvertAllListed(const std::string& pattern);
+// Converts every name of the batch art list open in slot 3, in list order,
+// then closes the list.
+void ConvertListedArchives();

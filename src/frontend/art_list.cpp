@@ -1,0 +1,190 @@
+#include "frontend/art_list.h"
+
+#include <algorithm>
+
+#include "frontend/companions.h"
+#include "frontend/frontend_state.h"
+#include "frontend/list_names.h"
+#include "platform/cp437.h"
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/screen_model.h"
+#include "shell/console.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/termination.h"
+
+namespace {
+
+constexpr std::int16_t kSectionArtList = 15;
+constexpr int kCompanionSlot = 1;  // CompanionList "f1.tmp", read back on every pass
+
+// The picker counts entries in 16 bits; a larger directory lists its first
+// 32767 names there (the batch list has no such limit).
+constexpr int kMaxPickerEntries = 32767;
+
+// The listed names in list order: the directory search, then the companion
+// names. Each pass starts again from the search's first match, so every
+// pass of one build sees exactly the same names.
+struct ListedNames {
+  DirSearch search;
+  std::string first_name;
+  std::size_t first_next = 0;  // the search's position just after its first match
+  int companions_left = 0;
+  bool in_search = true;
+};
+
+std::string FirstListedName(ListedNames& names) {
+  names.search.next = names.first_next;
+  names.in_search = true;
+  names.companions_left = Frontend.CompanionCount;
+  if (Frontend.CompanionCount > 0) {
+    SlotOpen(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
+    CheckError();
+  }
+  ErrorCode = 0;
+  return names.first_name;
+}
+
+// ErrorCode 0 and the next name, or ErrorCode above 0 at the end.
+std::string NextListedName(ListedNames& names) {
+  if (names.in_search) {
+    std::string name = FindNext(names.search);
+    if (ErrorCode == 0) return name;
+    names.in_search = false;
+  }
+  if (names.companions_left > 0) {
+    --names.companions_left;
+    std::string name = ReadListName(kCompanionSlot);
+    if (ErrorCode == 0) return name;
+  }
+  ErrorCode = 1;
+  return std::string();
+}
+
+void EndListedNamesPass() {
+  if (Frontend.CompanionCount > 0) SlotClose(kCompanionSlot);
+}
+
+void WriteEntryPosition(std::uint32_t position) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(position), static_cast<unsigned char>(position >> 8),
+                                  static_cast<unsigned char>(position >> 16),
+                                  static_cast<unsigned char>(position >> 24)};
+  SlotWrite(kArtListSlot, bytes, 4);
+}
+
+// The message waits above the prompt: a path long enough to wrap down to
+// the prompt's row scrolls the screen once so the prompt covers none of it.
+void ShowNoFilesMessage(const std::string& pattern) {
+  SetTextColour(44);
+  EndLineIndented();
+  PrintText(Utf8ToCp437("No '" + pattern + "' files are located in " + Dirs.InputDirectory));
+  EndLine();
+  if (Screen.cursor_row >= kScreenRows - 1) EndLine();
+  SetTextColour(27);
+  PressEnterPrompt();
+}
+
+// A list that could not be written whole would hide archives from the
+// batch, so every write is checked.
+void WriteBatchList(ListedNames& names) {
+  int count = 0;
+  for (std::string name = FirstListedName(names); ErrorCode == 0; name = NextListedName(names)) {
+    ++count;
+    WriteListName(kArtListSlot, name);
+    CheckError();
+  }
+  EndListedNamesPass();
+  Frontend.LastIndex = static_cast<std::int16_t>(std::min(count, 32767));
+}
+
+// The list is written front to back with no seeks: the counting pass sizes
+// the offset table, the second pass writes the table from the names'
+// lengths, the third the names themselves. The bytes are those of a table
+// filled entry by entry beside the names.
+void WritePickerList(ListedNames& names) {
+  int count = 0;
+  for (FirstListedName(names); ErrorCode == 0 && count < kMaxPickerEntries; NextListedName(names)) ++count;
+  EndListedNamesPass();
+
+  std::uint32_t position = 4u * static_cast<std::uint32_t>(count);
+  int written = 0;
+  for (std::string name = FirstListedName(names); ErrorCode == 0 && written < count; name = NextListedName(names)) {
+    WriteEntryPosition(position);
+    CheckError();
+    position += static_cast<std::uint32_t>(name.size()) + 1;
+    ++written;
+  }
+  EndListedNamesPass();
+
+  written = 0;
+  for (std::string name = FirstListedName(names); ErrorCode == 0 && written < count; name = NextListedName(names)) {
+    WriteListName(kArtListSlot, name);
+    CheckError();
+    ++written;
+  }
+  EndListedNamesPass();
+  Frontend.LastIndex = static_cast<std::int16_t>(count - 1);
+}
+
+}  // namespace
+
+std::string JoinDosPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) return directory + name;
+  return directory + "\\" + name;
+}
+
+bool BuildArtList(const std::string& pattern, int list_mode) {
+  Frontend.CompanionCount = 0;
+  Dirs.InputDirectory = UpperAscii(Dirs.InputDirectory);
+  if (FullCurrentDirectory(0) != Dirs.InputDirectory) {
+    Startup.CompanionState = 0;
+    Frontend.UseFullPaths = 1;
+  }
+  if (Startup.CompanionState == 1) CollectCompanions();
+
+  Ending.SectionNumber = kSectionArtList;
+  Frontend.LastIndex = 0;
+  ListedNames names;
+  const std::string search_pattern = Frontend.UseFullPaths == 1 ? JoinDosPath(Dirs.InputDirectory, pattern) : pattern;
+  names.first_name = FindFirst(names.search, search_pattern, 0);
+  names.first_next = names.search.next;
+  if (ErrorCode != 0) {
+    // Companion names alone never make a list.
+    ShowNoFilesMessage(pattern);
+    return false;
+  }
+
+  SlotCreate(kArtListSlot, kArtTmp);
+  CheckError();
+  SlotClose(kArtListSlot);
+  SlotOpen(kArtListSlot, kArtTmp, SlotMode::ReadWrite);
+  CheckError();
+
+  if (list_mode == kListModePicker) {
+    WritePickerList(names);
+  } else {
+    WriteBatchList(names);
+  }
+  return true;
+}
+
+void SeekArtListEntry(int index) {
+  SlotSeek(kArtListSlot, 4u * static_cast<std::uint32_t>(index));
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  SlotRead(kArtListSlot, bytes, 4);
+  CheckError();
+  const std::uint32_t position = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                 static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                 static_cast<std::uint32_t>(bytes[3]) << 24;
+  SlotSeek(kArtListSlot, position);
+}
+
+std::string ReadArtListEntry(int index) {
+  SeekArtListEntry(index);
+  std::string name = ReadListName(kArtListSlot);
+  CheckError();
+  return name;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The art list "art.tmp": the archives of the input directory (and, in host
+// mode, the companion .dif files after them), held open in slot 3.
+//   batch list:  the names, each followed by one zero byte;
+//   picker list: for N names, N little-endian 32-bit positions (entry i
+//                holds the file position of name i), then the names as in
+//                the batch list. Any entry is reached with two seeks.
+enum : int { kListModeBatch = 1, kListModePicker = 2 };
+
+constexpr int kArtListSlot = 3;
+
+// Searches the input directory for the pattern (a file name pattern without
+// directory) and writes the list. Sets LastIndex (picker: N - 1, batch: N).
+// When nothing matches, shows the no-files message, waits for a key and
+// returns false with slot 3 closed.
+bool BuildArtList(const std::string& pattern, int list_mode);
+
+// Picker list: moves slot 3 to the first character of name `index`
+// (CheckError on the offset read).
+void SeekArtListEntry(int index);
+// Picker list: the whole name of entry `index` (CheckError on both reads).
+std::string ReadArtListEntry(int index);
+
+// The directory and a name joined with one "\" (none added after a
+// directory that already ends in one, such as the root "C:\").
+std::string JoinDosPath(const std::string& directory, const std::string& name);
