@@ -68,8 +68,10 @@ TEST(ConversionMenu, EveryKeyButOneAndTwoReturnsAtOnce) {
   TempDir dir;
   WriteArchives(dir, {"a.tlb"});
   ScenarioResult menu = RunMenu(dir.path(), [] { ScriptedStop(); });
-  for (auto [code, extended] : std::vector<std::pair<int, bool>>{
+  for (const std::pair<int, bool>& key : std::vector<std::pair<int, bool>>{
            {'3', false}, {kKeyEsc, false}, {'x', false}, {'0', false}, {kKeyEnter, false}, {kScanDown, true}}) {
+    const int code = key.first;
+    const bool extended = key.second;
     ScenarioResult s = RunMenu(dir.path(), [code, extended] {
       ScriptedKey(code, extended);
       ScriptedKey('1');  // would be read by a second chance
@@ -111,4 +113,129 @@ TEST(ConversionMenu, NoArchiveShowsTheMessageBelowTheMenuForEitherMethod) {
     });
     EXPECT_TRUE(done.returned) << done.Dump();
   }
+}
+
+TEST(ConversionMenu, SingleFileAsksForAnotherAndYesOpensThePickerAtTheFirstEntry) {
+  TempDir dir;
+  WriteArchives(dir, NumberedNames(3));
+  ScenarioResult asked = RunMenu(dir.path(), [] {
+    ScriptedKey('1');
+    ScriptedKey(kScanDown, true);
+    ScriptedKey(kKeyEnter);
+    ScriptedStop();
+  });
+  ASSERT_TRUE(asked.stopped) << asked.Dump();
+  const int row = RowHolding(asked, "Would you like to convert another file? (Y)es or (N)o:");
+  ASSERT_GE(row, 0) << asked.Dump();
+  EXPECT_EQ(asked.Text(row, 0, 2), "  ");
+  EXPECT_EQ(asked.Attr(row, 2), kAttrNormal);
+  EXPECT_EQ(Pictures(dir).size(), 1u);
+
+  ScenarioResult again = RunMenu(dir.path(), [] {
+    ScriptedKey('1');
+    ScriptedKey(kScanDown, true);
+    ScriptedKey(kKeyEnter);
+    ScriptedKey('Y');
+    ScriptedStop();
+  });
+  ASSERT_TRUE(again.stopped) << again.Dump();
+  EXPECT_EQ(again.Text(0, 62, 12), "Page: 1 of 1") << again.Dump();
+  EXPECT_EQ(again.Text(23, 16, 12), "a000.tlb    ");
+  EXPECT_EQ(again.Attr(2, 2), kAttrHighlight);
+
+  TempDir fresh;
+  WriteArchives(fresh, NumberedNames(3));
+  ScenarioResult done = RunMenu(fresh.path(), [] {
+    ScriptedKey('1');
+    ScriptedKey(kKeyEnter);
+    ScriptedKey('y');
+    ScriptedKey(kScanEnd, true);
+    ScriptedKey(kKeyEnter);
+    ScriptedKey('q');  // any key but Y ends the loop
+    ScriptedStop();
+  });
+  ASSERT_TRUE(done.returned) << done.Dump();
+  const std::vector<std::string> pictures = Pictures(fresh);
+  ASSERT_EQ(pictures.size(), 2u) << done.Dump();
+  EXPECT_EQ(pictures[0].substr(0, 4), "a000");
+  EXPECT_EQ(pictures[1].substr(0, 4), "a002");
+}
+
+TEST(ConversionMenu, ChoiceTwoConvertsEveryArchiveWithoutAQuestion) {
+  TempDir dir;
+  WriteArchives(dir, {"a.tlb", "B.TLB", "c.tlb"});
+  dir.Write("notes.txt", "x");
+  ScenarioResult s = RunMenu(dir.path(), [] {
+    ScriptedKey('2');
+    ScriptedStop();  // nothing waits for a key
+  });
+  ASSERT_TRUE(s.returned) << s.Dump();
+  const std::vector<std::string> pictures = Pictures(dir);
+  ASSERT_EQ(pictures.size(), 3u) << s.Dump();
+  EXPECT_EQ(pictures[0][0], 'a');
+  EXPECT_EQ(pictures[1][0], 'b');
+  EXPECT_EQ(pictures[2][0], 'c');
+}
+
+TEST(ConversionMenu, TheBatchInHostModeConvertsTheCompanionFilesToo) {
+  TempDir root;
+  root.MakeDir("GAME");
+  root.MakeDir("DISK2");
+  WriteArchives(root, {"a.tlb"}, "GAME");
+  root.Write("GAME/CASTLE.DIF", "host file");
+  root.Write("GAME/forest.dif", "no archive");
+  WriteArchives(root, {"castle.tlb"}, "DISK2");
+  ScenarioResult s = RunScenario(root.File("GAME"), [] { ScriptedKey('2'); }, [] {
+    StartAsProgram();
+    Startup.CompanionState = 1;
+    SetTextColour(27);
+    ConversionMenu();
+  });
+  ASSERT_TRUE(s.returned) << s.Dump();
+  const std::vector<std::string> pictures = Pictures(root, "GAME");
+  ASSERT_EQ(pictures.size(), 2u) << s.Dump();
+  EXPECT_EQ(pictures[0][0], 'a');
+  EXPECT_EQ(pictures[1].substr(0, 4), "cast") << "named from the archive, without its folder";
+  EXPECT_TRUE(Pictures(root, "DISK2").empty());
+}
+
+TEST(ConversionMenu, ACommandLinePatternConvertsTheMatchingArchivesAndEnds) {
+  TempDir dir;
+  WriteArchives(dir, {"a1.tlb", "A2.TLB", "b1.tlb"});
+  ScenarioResult s = RunWholeProgram(dir.path(), {"A*"}, nullptr);
+  ASSERT_TRUE(s.ended) << s.Dump();
+  EXPECT_EQ(s.status, 0);
+  const std::vector<std::string> pictures = Pictures(dir);
+  ASSERT_EQ(pictures.size(), 2u) << s.Dump();
+  EXPECT_EQ(pictures[0].substr(0, 2), "a1");
+  EXPECT_EQ(pictures[1].substr(0, 2), "a2");
+  EXPECT_FALSE(dir.Exists("art.tmp")) << "the work files are deleted at the end";
+}
+
+TEST(ConversionMenu, AnArchiveThatVanishesAfterTheListingEndsInTheErrorReport) {
+  TempDir dir;
+  WriteArchives(dir, {"a.tlb", "b.tlb", "c.tlb"});
+  const std::string vanishing = dir.File("b.tlb");
+  auto run = [&](const std::function<void()>& input) {
+    return RunScenario(dir.path(), input, [&] {
+      StartAsProgram();
+      SetTextColour(27);
+      ASSERT_TRUE(BuildArtList("*.tlb", kListModeBatch));
+      std::remove(vanishing.c_str());
+      ConvertListedArchives();
+    });
+  };
+  ScenarioResult report = run([] { ScriptedStop(); });
+  ASSERT_TRUE(report.stopped) << report.Dump();
+  EXPECT_EQ(report.Text(1, 2, 14), "Error!  Code =") << report.Dump();
+  EXPECT_EQ(report.Text(23, 2, 23), "Press enter to continue");
+
+  WriteArchives(dir, {"b.tlb"});
+  ScenarioResult ended = run(nullptr);
+  ASSERT_TRUE(ended.ended) << ended.Dump();
+  EXPECT_FALSE(ended.crashed);
+  EXPECT_EQ(ended.status, 1);
+  const std::vector<std::string> pictures = Pictures(dir);
+  ASSERT_EQ(pictures.size(), 1u) << "the archive before the vanished one was converted";
+  EXPECT_EQ(pictures[0][0], 'a');
 }
