@@ -1,6 +1,7 @@
 #include "frontend/art_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frontend/frontend_state.h"
@@ -167,4 +168,16 @@ TEST(BuildArtList, AnArtListThatCannotBeCreatedEndsInTheErrorReport) {
   ListOutcome ended = BuildIn(dir.path(), "*.tlb", kListModeBatch);
   ASSERT_TRUE(ended.screen.ended) << ended.screen.Dump();
   EXPECT_EQ(ended.screen.status, 1);
+}
+
+TEST(BuildArtList, AnUnreadableInputDirectoryFindsNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any directory";
+  TempDir dir;
+  dir.MakeDir("locked");
+  WriteArchives(dir, {"a.tlb"}, "locked");
+  chmod(dir.File("locked").c_str(), 0);
+  const std::string locked = dir.File("locked");
+  ListOutcome list = BuildIn(dir.path(), "*.tlb", kListModeBatch, [&] { Dirs.InputDirectory = locked; });
+  EXPECT_FALSE(list.built) << list.screen.Dump();
+  EXPECT_EQ(list.screen.Text(1, 2, 31), "No '*.tlb' files are located in");
 }
