@@ -1,0 +1,54 @@
+#include "chooser/directory_listing.h"
+
+#include "chooser/dialog_state.h"
+#include "platform/dir_search.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/fs_ops.h"
+#include "platform/program_runner.h"
+#include "shell/settings.h"
+#include "shell/termination.h"
+
+void ListWithCommand() {
+  const std::string tail = " /C dir " + Chooser.ListingDirectory + "*.* /ad/o/b > " + ListingFilePath();
+  if (RunProgram("C:\\COMMAND.COM", tail) != 0) {
+    Chooser.ListingFailed = 1;
+    return;
+  }
+  // A line that names nothing (a message of the interpreter, say) means the
+  // listing cannot be trusted.
+  SlotOpen(kListingSlot, ListingFilePath(), SlotMode::ReadWrite);
+  CheckError();
+  for (;;) {
+    const std::string line = ReadSlotLine(kListingSlot);
+    if (ErrorCode != 0) break;
+    DirSearch search;
+    FindFirst(search, Chooser.ListingDirectory + line, kAttrDirectory);
+    if (ErrorCode != 0) {
+      Chooser.ListingFailed = 1;
+      break;
+    }
+  }
+  SlotClose(kListingSlot);
+}
+
+void ListWithSearch() {
+  SlotCreate(kListingSlot, ListingFilePath());
+  CheckError();
+  DirSearch search;
+  std::string name = FindFirst(search, Chooser.ListingDirectory + "*.*", kAttrDirectory);
+  while (ErrorCode == 0) {
+    // Linux opens a directory for reading like a file, so the kind is
+    // tested directly.
+    if (!name.empty() && name[0] != '.' && FsIsDirectory(Chooser.ListingDirectory + name)) {
+      SlotWrite(kListingSlot, name.data(), static_cast<std::int32_t>(name.size()));
+      CheckError();
+      SlotWrite(kListingSlot, "\r\n", 2);
+      CheckError();
+    }
+    name = FindNext(search);
+  }
+  // Closing writes out what the slot still buffers.
+  SlotClose(kListingSlot);
+  CheckError();
+}

@@ -1,0 +1,45 @@
+#include "chooser/save_choice.h"
+
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/fs_ops.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/termination.h"
+
+#include "chooser/dialog_state.h"
+
+namespace {
+
+// The settings file by its full name below StartDirectory, so that a failed
+// change back to StartDirectory cannot send it into another directory.
+std::string SettingsFilePath() {
+  std::string name = kSettingsFileName;
+  if (Dirs.HostMode == 1) name = "PROGRAMS\\" + name;
+  const std::string& start = Dirs.StartDirectory;
+  if (start.empty()) return name;
+  if (start.back() == '\\' || start.back() == '/') return start + name;
+  return start + "\\" + name;
+}
+
+}  // namespace
+
+void SaveInputDirectory() {
+  SlotCreate(kSettingsSlot, SettingsFilePath());
+  CheckError();
+  const std::string& line = Dirs.InputDirectory;
+  SlotWrite(kSettingsSlot, line.data(), static_cast<std::int32_t>(line.size()));
+  CheckErrorAndTick();
+  SlotWrite(kSettingsSlot, "\r\n", 2);
+  CheckError();
+  // Closing writes out what the slot still buffers.
+  SlotClose(kSettingsSlot);
+  CheckError();
+  Startup.CompanionState = 0;
+}
+
+void FinishDialog(DialogOutcome outcome) {
+  FsChangeDirectory(Dirs.StartDirectory);
+  if (outcome == DialogOutcome::Accept) SaveInputDirectory();
+  FsChangeDirectory(Dirs.InputDirectory);
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "chooser/dialog_drawing.h"
+#include "chooser/dialog_state.h"
+#include "chooser_test_support.h"
+#include "platform/screen_model.h"
+#include "platform/scripted_console.h"
+#include "shell/settings.h"
+
+namespace {
+
+// Checks a run of cells: their characters and one attribute for all.
+void ExpectCells(int row, int col, const std::string& text, int attr) {
+  EXPECT_EQ(ScriptedRow(row).substr(col, text.size()), text) << "row " << row << " col " << col << "\n"
+                                                             << ScriptedScreenDump();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(ScriptedAttr(row, col + static_cast<int>(i)), attr) << "row " << row << " col " << col + i;
+  }
+}
+
+std::string Rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+class DialogDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override { UseScriptedConsoleInProcess(); }
+};
+
+}  // namespace
+
+TEST_F(DialogDrawing, FrameLabelsListAreaAndScrollBar) {
+  DrawDirectoryDialog();
+  const int frame = AttrOf(64);
+  ExpectCells(3, 15, "\xC9\xCD[", frame);
+  ExpectCells(3, 18, "\xFE", AttrOf(91));
+  ExpectCells(3, 19, "]" + Rep('\xCD', 11) + " Change Directory " + Rep('\xCD', 15) + "\xBB", frame);
+  for (int row = 4; row <= 19; ++row) {
+    ExpectCells(row, 15, "\xBA  ", frame);
+    ExpectCells(row, 64, "\xBA", frame);
+  }
+  ExpectCells(4, 18, Rep(' ', 31), frame);
+  ExpectCells(5, 18, "P", AttrOf(127));
+  ExpectCells(5, 19, "ath:" + Rep(' ', 26), frame);
+  ExpectCells(6, 18, Rep(' ', 31), AttrOf(63));
+  ExpectCells(7, 18, Rep(' ', 31), frame);
+  ExpectCells(8, 18, "Directories:" + Rep(' ', 19), frame);
+  for (int row = 9; row <= 18; ++row) ExpectCells(row, 18, Rep(' ', 15) + "\xB3" + Rep(' ', 15), AttrOf(138));
+  ExpectCells(19, 18, "\x11\xFE" + Rep('\xB1', 28) + "\x10", AttrOf(27));
+  ExpectCells(19, 49, Rep(' ', 15), frame);
+  ExpectCells(20, 15, "\xC8" + Rep('\xCD', 48) + "\xBC", frame);
+  // Nothing outside the frame.
+  EXPECT_EQ(ScriptedRow(2), Rep(' ', 80));
+  EXPECT_EQ(ScriptedRow(21), Rep(' ', 80));
+  EXPECT_EQ(ScriptedRow(10).substr(0, 15), Rep(' ', 15));
+  EXPECT_EQ(ScriptedRow(10).substr(65), Rep(' ', 15));
+}
+
+TEST_F(DialogDrawing, ButtonsAtRestAndPressed) {
+  DrawDirectoryDialog();
+  struct Button {
+    DialogButton button;
+    int row;
+    std::string label;
+    int marked_column;  // -1 for none
+  };
+  const Button buttons[] = {{DialogButton::Ok, 5, "   OK    ", 55},
+                            {DialogButton::Drives, 8, " Drives  ", 53},
+                            {DialogButton::Cancel, 11, " Cancel  ", -1}};
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.label);
+    EXPECT_EQ(ScriptedRow(b.row).substr(52, 9), b.label);
+    for (int col = 52; col <= 60; ++col) {
+      EXPECT_EQ(ScriptedAttr(b.row, col), col == b.marked_column ? AttrOf(128) : AttrOf(2)) << col;
+    }
+    ExpectCells(b.row, 61, "\xDC", AttrOf(1));
+    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), AttrOf(1));
+    ExpectCells(b.row + 1, 52, " ", AttrOf(64));
+
+    DrawButtonPressed(b.button);
+    ExpectCells(b.row, 52, " ", AttrOf(1));
+    ExpectCells(b.row, 53, b.label, AttrOf(137));
+    ExpectCells(b.row + 1, 53, Rep(' ', 9), AttrOf(1));
+
+    DrawButton(b.button);
+    EXPECT_EQ(ScriptedRow(b.row).substr(52, 10), b.label + "\xDC");
+    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), AttrOf(1));
+  }
+}
+
+TEST_F(DialogDrawing, PathFieldShowsLongPathsInShortForm) {
+  const std::string thirty = "C:\\" + Rep('A', 27);
+  struct Case {
+    std::string directory;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"C:\\", "C:\\" + Rep(' ', 27)},
+      {thirty, thirty},
+      {"C:\\ART\\PROJECTS\\DUNGEON\\LEVEL1\\WALLS", "C:\\..\\DUNGEON\\LEVEL1\\WALLS" + Rep(' ', 4)},
+      // 31 characters: the short form, from the first "\" of the last 24.
+      {"C:\\" + Rep('B', 10) + "\\" + Rep('C', 17), "C:\\..\\" + Rep('C', 17) + Rep(' ', 7)},
+      // No "\" among the last 24: all 24 are shown, 30 cells, no blank.
+      {"C:\\X\\" + Rep('D', 30), "C:\\..\\" + Rep('D', 24)},
+      // A name in UTF-8 counts in glyphs.
+      {"C:\\CAF\xC3\xA9", "C:\\CAF\x82" + Rep(' ', 23)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathFieldText(c.directory), c.shown) << c.directory;
+  }
+
+  DrawDirectoryDialog();
+  Dirs.InputDirectory = "C:\\ART\\PROJECTS\\DUNGEON\\LEVEL1\\WALLS";
+  DrawPathField();
+  ExpectCells(6, 19, "C:\\..\\DUNGEON\\LEVEL1\\WALLS" + Rep(' ', 4), AttrOf(63));
+  // A shorter path drawn later leaves nothing of the longer one.
+  Dirs.InputDirectory = "C:\\ART";
+  DrawPathField();
+  ExpectCells(6, 19, "C:\\ART" + Rep(' ', 24), AttrOf(63));
+}
+
+TEST_F(DialogDrawing, ThumbColumnFollowsTheSelection) {
+  struct Case {
+    int entry_count;
+    int selected;
+    int column;
+  };
+  const Case cases[] = {{0, 0, 19}, {3, 0, 19}, {3, 1, 28}, {3, 3, 47}, {30, 1, 20}, {30, 30, 47}, {1, 1, 47}};
+  for (const Case& c : cases) {
+    Chooser.EntryCount = static_cast<std::int16_t>(c.entry_count);
+    Chooser.ThumbScale = c.entry_count == 0 ? 0 : 2800000 / c.entry_count;
+    Chooser.SelectedEntry = static_cast<std::int16_t>(c.selected);
+    EXPECT_EQ(ThumbColumn(), c.column) << c.entry_count << " " << c.selected;
+  }
+
+  DrawDirectoryDialog();
+  Chooser.EntryCount = 3;
+  Chooser.ThumbScale = 933333;
+  Chooser.SelectedEntry = 1;
+  DrawThumb();
+  ExpectCells(19, 28, "\xFE", AttrOf(27));
+  // The cursor rests on the selected entry's cell.
+  EXPECT_EQ(Screen.cursor_row, 10);
+  EXPECT_EQ(Screen.cursor_col, 19);
+  EraseThumb();
+  ExpectCells(19, 19, "\xFE" + Rep('\xB1', 28), AttrOf(27));
+}
