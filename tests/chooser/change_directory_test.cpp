@@ -257,3 +257,31 @@ TEST_F(ChangeDirectory, TheMainMenuShowsTheChosenDirectory) {
       << result.Dump();
   EXPECT_EQ(top.Read("nevrath.ini"), Dos(Path("art")) + "\r\n");
 }
+
+TEST_F(ChangeDirectory, AButtonHeldDownLooksPressed) {
+  struct Case {
+    int row;
+    std::string label;
+  };
+  for (const Case& c : {Case{5, "   OK    "}, Case{8, " Drives  "}, Case{11, " Cancel  "}}) {
+    SCOPED_TRACE(c.label);
+    ScenarioResult held = RunDialog(Path(), [&c] {
+      ScriptedPointer(1, c.row, 56);
+      ScriptedPointer(1, c.row, 56);
+      ScriptedStop();
+    });
+    ASSERT_TRUE(held.stopped) << held.Dump();
+    EXPECT_EQ(held.Text(c.row, 52, 10), " " + c.label);
+    EXPECT_EQ(held.Attr(c.row, 52), AttrOf(1));
+    for (int col = 53; col <= 61; ++col) EXPECT_EQ(held.Attr(c.row, col), AttrOf(137)) << col;
+    EXPECT_EQ(held.Text(c.row + 1, 53, 9), std::string(9, ' '));
+    // The other buttons stay at rest, the cursor on the highlighted entry.
+    for (int other : {5, 8, 11}) {
+      if (other != c.row) {
+        EXPECT_EQ(held.Text(other, 61, 1), "\xDC") << other;
+      }
+    }
+    EXPECT_EQ(held.cursor_row, 9);
+    EXPECT_EQ(held.cursor_col, 19);
+  }
+}
