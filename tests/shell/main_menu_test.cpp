@@ -66,7 +66,7 @@ TEST(MainMenu, OtherKeysChangeNothing) {
 }
 
 TEST(MainMenu, QuitByThreeOrEscClearsTheScreenWithoutAMessage) {
-  for (int key : {'3', 27}) {
+  for (int key : {int{'3'}, 27}) {
     TempDir dir;
     dir.Write("f1.tmp", "left over");
     dir.Write("art.tmp", "left over");
