@@ -1,0 +1,13 @@
+#include "extract/conversion_state.h"
+
+SetSettingsRecord SetSettings;
+ArchiveLayoutRecord ArchiveLayout;
+ImageHeaderRecord ImageHeader;
+ConversionRecord Conversion;
+
+void ResetConversionRecords() {
+  SetSettings = SetSettingsRecord{};
+  ArchiveLayout = ArchiveLayoutRecord{};
+  ImageHeader = ImageHeaderRecord{};
+  Conversion = ConversionRecord{};
+}

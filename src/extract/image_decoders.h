@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+// The five storage formats of image pixel data. Every format keeps one byte
+// per pixel in four planes (plane k holds the columns x with x mod 4 = k);
+// decoding stores each pixel straight into the PixelFile at its row-order
+// position, so no image is ever held in memory.
+enum : std::uint8_t {
+  kOpaquePlanar = 16,
+  kLayeredPlanar = 17,
+  kPackedRows = 18,
+  kTransparentPlanar = 21,
+  kSparseRuns = 23,
+};
+
+bool IsStorageFormat(std::uint8_t format);
+// Formats 16 and 18 paint every pixel; the others leave index 255 as "not there".
+bool IsOpaqueFormat(std::uint8_t format);
+
+// Where the next decoded pixel goes.
+struct PixelCursorRecord {
+  std::uint32_t Position = 0;      // p
+  std::uint32_t PlaneStart = 0;    // q
+  std::uint32_t LastPosition = 0;  // e, last pixel of the current stretch
+  std::int32_t Remaining = 0;      // pixels still to produce
+  std::int16_t Layers = 1;         // 2 only for the layered format
+  std::int16_t SkipZero = 0;       // value 0 is not written
+  std::int16_t SkipTransparent = 0;  // value 255 is not written
+  std::int32_t Width = 0;
+  std::uint32_t ImageSize = 0;     // W x H: positions from here on are never read back
+};
+extern PixelCursorRecord PixelCursor;
+
+// Stores one byte at the cursor (unless its value is skipped) and advances it.
+void StorePixel(std::uint8_t value);
+
+// Decodes the current ImageHeader's pixel data from the archive (input file,
+// read position on the first pixel byte) into the freshly created PixelFile
+// (output file), which then holds W x H bytes in row order.
+void DecodeImage();
+
+void ResetPixelCursor();

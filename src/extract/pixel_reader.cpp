@@ -1,0 +1,102 @@
+#include "extract/pixel_reader.h"
+
+#include <cstring>
+
+#include "output/read_buffer.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "shell/console.h"
+#include "shell/termination.h"
+
+PixelReaderRecord PixelReader;
+
+namespace {
+
+constexpr int kInputSlot = 2;
+
+// The bytes after the last whole group (fewer than 8), delivered once.
+std::uint32_t TailLength() {
+  if (PixelReader.FileLength <= PixelReader.StartPosition) return 0;
+  return (PixelReader.FileLength - PixelReader.StartPosition) % 8;
+}
+
+[[noreturn]] void EndOfFile() {
+  ErrorCode = kErrEndOfFile;
+  ReportErrorAndAbort();
+}
+
+bool GroupFromReadBuffer() {
+  if (PixelReader.BufferIndex >= kGroupsFromFile) return false;
+  const std::int32_t at = std::int32_t{PixelReader.BufferIndex} * 8;
+  const std::int32_t available = ReadBuffer.Preloaded - at;
+  if (available <= 0) {
+    PixelReader.BufferIndex = kGroupsFromFile;
+    return false;
+  }
+  if (available >= 8) {
+    std::memcpy(PixelReader.Group, ReadBuffer.Bytes + at, 8);
+    PixelReader.ByteIndex = 0;
+    if (PixelReader.WholeGroupsLeft > 0) --PixelReader.WholeGroupsLeft;
+  } else {
+    // The short final group of a file that the read-ahead holds whole.
+    if (PixelReader.WholeGroupsLeft > 0 || PixelReader.TailTaken) EndOfFile();
+    std::memcpy(PixelReader.Group + (8 - available), ReadBuffer.Bytes + at,
+                static_cast<std::size_t>(available));
+    PixelReader.ByteIndex = static_cast<std::int16_t>(8 - available);
+    PixelReader.TailTaken = 1;
+  }
+  ++PixelReader.BufferIndex;
+  return true;
+}
+
+void GroupFromFile() {
+  if (PixelReader.WholeGroupsLeft > 0) {
+    SlotRead(kInputSlot, PixelReader.Group, 8);
+    CheckErrorAndTick();
+    --PixelReader.WholeGroupsLeft;
+    PixelReader.ByteIndex = 0;
+    return;
+  }
+  const std::uint32_t tail = TailLength();
+  if (tail == 0 || PixelReader.TailTaken) EndOfFile();
+  // The final 8 bytes of the file, entered after the bytes already given.
+  if (PixelReader.FileLength >= 8) {
+    SlotSeek(kInputSlot, PixelReader.FileLength - 8);
+    CheckError();
+    SlotRead(kInputSlot, PixelReader.Group, 8);
+  } else {
+    SlotRead(kInputSlot, PixelReader.Group + (8 - tail), static_cast<std::int32_t>(tail));
+  }
+  CheckErrorAndTick();
+  PixelReader.ByteIndex = static_cast<std::int16_t>(8 - tail);
+  PixelReader.TailTaken = 1;
+}
+
+}  // namespace
+
+void StartPixelReader() {
+  Ending.SectionNumber = 1;
+  PixelReader.StartPosition = SlotPosition(kInputSlot);
+  CheckError();
+  PixelReader.FileLength = SlotSize(kInputSlot);
+  CheckError();
+  PixelReader.WholeGroupsLeft = PixelReader.FileLength > PixelReader.StartPosition
+                                    ? (PixelReader.FileLength - PixelReader.StartPosition) / 8
+                                    : 0;
+  PixelReader.ByteIndex = 8;
+  PixelReader.TailTaken = 0;
+}
+
+std::uint8_t NextPixelByte() {
+  Ending.SectionNumber = 2;
+  if (PixelReader.ByteIndex >= 8) {
+    if (!GroupFromReadBuffer()) GroupFromFile();
+  }
+  return PixelReader.Group[PixelReader.ByteIndex++];
+}
+
+void TakeGroupsFromReadBuffer() { PixelReader.BufferIndex = 0; }
+
+void TakeGroupsFromFile() { PixelReader.BufferIndex = kGroupsFromFile; }
+
+void ResetPixelReader() { PixelReader = PixelReaderRecord{}; }

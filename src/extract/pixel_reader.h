@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// The sequential byte reader over the input file (slot 2). It consumes the
+// file in 8-byte groups, so that single bytes never cost a file operation of
+// their own; the decoders read the archive with it and the PCX row encoder
+// reads the PixelFile back with it.
+struct PixelReaderRecord {
+  std::uint32_t StartPosition = 0;    // read position when the reader was started
+  std::uint32_t FileLength = 0;       // length of the file then
+  std::uint32_t WholeGroupsLeft = 0;  // 8-byte groups still before the end of the file
+  std::int16_t ByteIndex = 8;         // next byte within Group; 8: a new group is due
+  std::int16_t BufferIndex = 4000;    // group of the ReadBuffer to take next; 4000: from the file
+  std::int16_t TailTaken = 0;         // the short final group has been delivered
+  std::uint8_t Group[8] = {};
+};
+extern PixelReaderRecord PixelReader;
+
+inline constexpr std::int16_t kGroupsFromFile = 4000;
+
+// Starts the reader at the input file's current position (SectionNumber 1).
+void StartPixelReader();
+// The next byte of the file (SectionNumber 2). Reading past the end of the
+// file ends in the error report with ErrorCode 99.
+std::uint8_t NextPixelByte();
+// The groups are taken from the ReadBuffer's read-ahead first (after
+// PreloadPixelFile), then from the file.
+void TakeGroupsFromReadBuffer();
+// Groups come from the file only.
+void TakeGroupsFromFile();
+
+void ResetPixelReader();

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+// The PCX writer: version 5, one 8-bit plane, run-length encoded, with the
+// 256-colour palette at the end. A picture is written in one forward pass
+// into "big.tmp"; the header goes over its first bytes at the end, when the
+// size is known, and only then does the file get its picture name.
+
+struct PcxWriterRecord {
+  // Pixels in every row of the picture being written: 320 for a screen page,
+  // more when a page's margins and image together are wider.
+  std::int32_t RowWidth = 320;
+};
+extern PcxWriterRecord PcxWriter;
+
+inline constexpr std::int32_t kPcxHeaderSize = 128;
+inline constexpr std::int32_t kPcxHeaderWritten = 74;  // bytes 74 to 127 stay zero
+
+// The 74 header bytes of a picture of width x height.
+void MakePcxHeader(std::int32_t width, std::int32_t height, std::uint8_t header[kPcxHeaderWritten]);
+
+// Creates "big.tmp" as the output file, 128 bytes long, the next write at 128.
+void CreatePcxWorkFile();
+// Encodes the next width pixels of the input file (read with the pixel reader).
+void EncodeImageRow(std::int32_t width);
+// count pixels of one colour; nothing when count is 0 or less.
+void WriteSolidRun(std::uint8_t colour, std::int32_t count);
+// count rows of RowWidth pixels of colour 0.
+void WriteBlankRows(std::int32_t count);
+// count rows of 16 pixels of colour 0, 88 of colour 255 and the rest 0.
+void WriteWindowRows(std::int32_t count);
+// Header, close, name, replace, "Success!".
+void FinishPcx(std::int32_t width, std::int32_t height);
+
+void ResetPcxWriter();

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+// The one picture buffer of the program: 32000 bytes, 4000 groups of 8. Its
+// uses follow one another (read-ahead of the PixelFile, the zeros of a new
+// canvas, the staging of the built-in palette and of the sprite canvas) and
+// each treats the earlier content as garbage.
+inline constexpr std::int32_t kReadBufferSize = 32000;
+inline constexpr std::int32_t kReadBufferGroups = kReadBufferSize / 8;
+
+struct ReadBufferRecord {
+  std::uint8_t Bytes[kReadBufferSize] = {};
+  // Bytes of the PixelFile read ahead by the last PreloadPixelFile.
+  std::int32_t Preloaded = 0;
+};
+extern ReadBufferRecord ReadBuffer;
+
+void ResetReadBuffer();

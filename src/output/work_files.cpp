@@ -1,0 +1,174 @@
+#include "output/work_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "output/read_buffer.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "platform/fs_ops.h"
+#include "shell/console.h"
+#include "shell/termination.h"
+
+namespace {
+
+const std::uint8_t kZeros[8] = {};
+
+void WriteChecked(const void* bytes, std::int32_t count) {
+  SlotWrite(kOutputSlot, bytes, count);
+  CheckErrorAndTick();
+}
+
+}  // namespace
+
+void CreateWorkFile(const char* name) {
+  SlotCreate(kOutputSlot, name);
+  CheckError();
+}
+
+void OpenPixelFile() {
+  SlotOpen(kInputSlot, kF1Tmp, SlotMode::ReadWrite);
+  CheckError();
+}
+
+void OpenCanvasFile() {
+  SlotOpen(kOutputSlot, kF2Tmp, SlotMode::ReadWrite);
+  CheckError();
+}
+
+void CreateBlankCanvas(std::int32_t byte_count) {
+  const std::int32_t first = std::min(byte_count, kReadBufferSize);
+  SlotCreate(kOutputSlot, kF2Tmp);
+  CheckError();
+  if (first > 0) {
+    std::memset(ReadBuffer.Bytes, 0, static_cast<std::size_t>(first));
+    WriteChecked(ReadBuffer.Bytes, first);
+  }
+  SlotClose(kOutputSlot);
+  CheckError();
+  OpenCanvasFile();
+  SlotSeekEnd(kOutputSlot);
+  CheckError();
+  AppendBytes(byte_count - first, false);
+}
+
+void AppendBytes(std::int32_t count, bool copy_from_input) {
+  if (count <= 0) return;
+  std::uint8_t piece[8];
+  const std::int32_t singles = count % 8;
+  const std::int32_t groups = count / 8;
+  for (std::int32_t n = 0; n < singles; ++n) {
+    if (copy_from_input) {
+      SlotRead(kInputSlot, piece, 1);
+      CheckError();
+      WriteChecked(piece, 1);
+    } else {
+      WriteChecked(kZeros, 1);
+    }
+  }
+  for (std::int32_t n = 0; n < groups; ++n) {
+    if (copy_from_input) {
+      SlotRead(kInputSlot, piece, 8);
+      CheckErrorAndTick();
+      WriteChecked(piece, 8);
+    } else {
+      WriteChecked(kZeros, 8);
+    }
+  }
+}
+
+void FillTransparent(std::int32_t byte_count) {
+  if (byte_count <= 0) return;
+  std::uint8_t piece[80];
+  std::memset(piece, 255, sizeof piece);
+  for (std::int32_t n = 0; n < byte_count / 80; ++n) WriteChecked(piece, 80);
+  if (byte_count % 80 != 0) WriteChecked(piece, byte_count % 80);
+}
+
+void PreloadPixelFile() {
+  const std::uint32_t size = SlotSize(kInputSlot);
+  CheckError();
+  const std::int32_t count =
+      static_cast<std::int32_t>(std::min<std::uint32_t>(size, kReadBufferSize));
+  ReadBuffer.Preloaded = 0;
+  if (count > 0) {
+    SlotRead(kInputSlot, ReadBuffer.Bytes, count);
+    CheckError();
+  }
+  ReadBuffer.Preloaded = count;
+}
+
+void BlitImage(std::uint32_t offset, std::uint32_t stride, std::int32_t width,
+               std::int32_t height) {
+  Ending.SectionNumber = 8;
+  OpenPixelFile();
+  const std::int32_t half = width % 8;
+  const std::int32_t groups = width / 8;
+  std::int32_t ahead = 0;  // next read-ahead byte
+  if (half == 0) PreloadPixelFile();
+  const std::int32_t preloaded = half == 0 ? ReadBuffer.Preloaded : 0;
+  std::uint8_t piece[8];
+  for (std::int32_t row = 0; row < height; ++row) {
+    SlotSeek(kOutputSlot, offset);
+    CheckError();
+    if (half != 0) {
+      SlotRead(kInputSlot, piece, half);
+      CheckError();
+      WriteChecked(piece, half);
+    }
+    for (std::int32_t n = 0; n < groups; ++n) {
+      if (ahead + 8 <= preloaded) {
+        WriteChecked(ReadBuffer.Bytes + ahead, 8);
+        ahead += 8;
+      } else {
+        SlotRead(kInputSlot, piece, 8);
+        CheckErrorAndTick();
+        WriteChecked(piece, 8);
+      }
+    }
+    offset += stride;
+  }
+  SlotClose(kInputSlot);
+  CheckError();
+  SlotClose(kOutputSlot);
+  CheckError();
+}
+
+void PromoteCanvas() {
+  FsDelete(kF1Tmp);
+  FsRename(kF2Tmp, kF1Tmp);
+  CheckError();
+}
+
+void DemotePixelFile() {
+  FsDelete(kF2Tmp);
+  FsRename(kF1Tmp, kF2Tmp);
+  CheckError();
+}
+
+void ExtendPixelFile(std::uint32_t byte_count) {
+  SlotOpen(kOutputSlot, kF1Tmp, SlotMode::ReadWrite);
+  CheckError();
+  const std::uint32_t size = SlotSize(kOutputSlot);
+  CheckError();
+  if (size < byte_count) {
+    SlotSeekEnd(kOutputSlot);
+    CheckError();
+    std::uint32_t missing = byte_count - size;
+    // Large gaps are written in ReadBuffer-sized zero pieces.
+    std::memset(ReadBuffer.Bytes, 0, kReadBufferSize);
+    while (missing > 0) {
+      const std::int32_t piece =
+          static_cast<std::int32_t>(std::min<std::uint32_t>(missing, kReadBufferSize));
+      WriteChecked(ReadBuffer.Bytes, piece);
+      missing -= static_cast<std::uint32_t>(piece);
+    }
+  }
+  SlotClose(kOutputSlot);
+  CheckError();
+}
+
+void CloseSlotQuietly(int slot) {
+  if (SlotModeOf(slot) != SlotMode::Closed) SlotClose(slot);
+  ErrorCode = 0;
+}

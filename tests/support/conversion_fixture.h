@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pcx_reader.h"
+#include "support/scenario.h"
+#include "support/temp_dir.h"
+
+// Helpers for the conversion engine's tests.
+
+// Runs ConvertArchive on one archive in a child process with the scripted
+// console, in dir: Frontend.ArchiveName = name, Frontend.AskAboutSets = ask.
+// keys queues the scripted input (the answers to the questions).
+ScenarioResult ConvertInScenario(const TempDir& dir, const std::string& name, bool ask = false,
+                                 const std::function<void()>& keys = {});
+
+// The names in dir ending in ".pcx", sorted.
+std::vector<std::string> PicturesIn(const TempDir& dir);
+// The names in dir ending in ".tmp" (work files left behind).
+std::vector<std::string> WorkFilesIn(const TempDir& dir);
+
+// Runs the current test's in-process calls inside dir, with the program-wide
+// records reset and the scripted console open; goes back on destruction.
+class InDirectory {
+ public:
+  explicit InDirectory(const TempDir& dir);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// A row-major image whose every pixel is value.
+std::vector<std::uint8_t> Solid(int width, int height, std::uint8_t value);
