@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The DOS-style view of the Linux file system: drive C: is "/", "\" and "/"
@@ -31,3 +32,13 @@ std::string LowerAscii(std::string text);
 // True for a name that a DOS path could not carry (it holds "\", ":", "*",
 // "?" or a control character); such names are never listed.
 bool NameUnfitForDos(const std::string& name);
+
+// The process's current directory as an absolute host path. On failure sets
+// ErrorCode and returns false.
+bool HostWorkingDirectory(std::string& host_path);
+
+// The DOS number of a failed host call on host_path: ENOENT is 2 when only
+// the last component is missing and 3 when a directory on the way is; not a
+// directory and name too long 3; too many open files 4; access denied or
+// read-only 5; anything else 31.
+std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path);

@@ -32,6 +32,10 @@ std::uint32_t SlotPosition(int slot);
 std::uint32_t SlotSize(int slot);
 SlotMode SlotModeOf(int slot);
 
+// Writes out what every slot holds, without reporting (before another
+// program runs, so that it sees the files as written).
+void SlotsFlushAll();
+
 // Closes every slot without reporting (used at the end of the process and
 // between test scenarios).
 void SlotsCloseAll();

@@ -1,0 +1,248 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <vector>
+
+#include "platform/error_code.h"
+
+namespace {
+
+unsigned char FoldLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool EqualFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldLower(static_cast<unsigned char>(a[i])) != FoldLower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "*" and "?" over bytes, letters folded; backtracks only to the last "*",
+// so the cost stays linear in practice.
+bool GlobMatch(const std::string& pattern, std::size_t pattern_end, const std::string& name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string::npos;
+  std::size_t resume = 0;
+  while (n < name.size()) {
+    if (p < pattern_end && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+      continue;
+    }
+    if (p < pattern_end &&
+        (pattern[p] == '?' || FoldLower(static_cast<unsigned char>(pattern[p])) ==
+                                  FoldLower(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+      continue;
+    }
+    if (star == std::string::npos) return false;
+    p = star + 1;
+    n = ++resume;
+  }
+  while (p < pattern_end && pattern[p] == '*') ++p;
+  return p == pattern_end;
+}
+
+std::string JoinHost(const std::string& parent, const std::string& name) {
+  return parent == "/" ? "/" + name : parent + "/" + name;
+}
+
+std::string HostFromComponents(const std::vector<std::string>& components) {
+  if (components.empty()) return "/";
+  std::string path;
+  for (const std::string& component : components) path += "/" + component;
+  return path;
+}
+
+// The spelling on disk of one component inside parent: the exact spelling
+// when it exists, else the first name in name order that differs only in
+// letter case. Returns false when there is no such entry.
+bool FindOnDisk(const std::string& parent, const std::string& wanted, std::string& found) {
+  struct stat info;
+  if (lstat(JoinHost(parent, wanted).c_str(), &info) == 0) {
+    found = wanted;
+    return true;
+  }
+  DIR* dir = opendir(parent.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !EqualFolded(name, wanted)) continue;
+    if (!any || NameLess(name, found)) found = name;
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+}  // namespace
+
+bool HostWorkingDirectory(std::string& host_path) {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+      host_path.assign(buffer.c_str());
+      return true;
+    }
+    if (errno != ERANGE) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  // The directory was removed or cannot be reached any more.
+  ErrorCode = (errno == ENOENT) ? std::uint8_t{kErrPathNotFound} : DosErrorFromHost(errno, "");
+  host_path.clear();
+  return false;
+}
+
+bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
+  ErrorCode = 0;
+  std::size_t start = 0;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    if (dos_path[0] != 'C' && dos_path[0] != 'c') {
+      ErrorCode = kErrInvalidDrive;
+      return false;
+    }
+    start = 2;
+  }
+
+  std::vector<std::string> components;
+  if (start >= dos_path.size() || !IsSeparator(dos_path[start])) {
+    std::string cwd;
+    if (!HostWorkingDirectory(cwd)) return false;
+    std::size_t i = 0;
+    while (i < cwd.size()) {
+      while (i < cwd.size() && cwd[i] == '/') ++i;
+      std::size_t end = cwd.find('/', i);
+      if (end == std::string::npos) end = cwd.size();
+      if (end > i) components.push_back(cwd.substr(i, end - i));
+      i = end;
+    }
+  }
+
+  // Once a component is missing nothing below it can exist, so the rest of
+  // the path keeps the spelling it was given.
+  bool lookup = true;
+  std::size_t i = start;
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
+    std::size_t end = i;
+    while (end < dos_path.size() && !IsSeparator(dos_path[end])) ++end;
+    const std::string component = dos_path.substr(i, end - i);
+    i = end;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    std::string on_disk;
+    if (lookup && FindOnDisk(HostFromComponents(components), component, on_disk)) {
+      components.push_back(on_disk);
+    } else {
+      lookup = false;
+      components.push_back(component);
+    }
+  }
+  host_path = HostFromComponents(components);
+  return true;
+}
+
+std::string HostToDosPath(const std::string& host_path) {
+  std::string dos = "C:\\";
+  bool first = true;
+  std::size_t i = 0;
+  while (i < host_path.size()) {
+    while (i < host_path.size() && host_path[i] == '/') ++i;
+    std::size_t end = host_path.find('/', i);
+    if (end == std::string::npos) end = host_path.size();
+    if (end > i) {
+      if (!first) dos += '\\';
+      dos += UpperAscii(host_path.substr(i, end - i));
+      first = false;
+    }
+    i = end;
+  }
+  return dos;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  if (GlobMatch(pattern, pattern.size(), name)) return true;
+  // "NAME.*" also stands for "NAME" with no extension at all.
+  const std::size_t n = pattern.size();
+  return n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' &&
+         name.find('.') == std::string::npos && GlobMatch(pattern, n - 2, name);
+}
+
+bool NameLess(const std::string& a, const std::string& b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = FoldLower(static_cast<unsigned char>(a[i]));
+    const unsigned char y = FoldLower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return false;
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return text;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return text;
+}
+
+bool NameUnfitForDos(const std::string& name) {
+  for (const char c : name) {
+    if (c == '\\' || c == ':' || c == '*' || c == '?' || static_cast<unsigned char>(c) < 32) return true;
+  }
+  return false;
+}
+
+std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path) {
+  switch (host_errno) {
+    case ENOENT: {
+      // Missing file (2) or missing directory on the way (3).
+      const std::size_t slash = host_path.rfind('/');
+      if (slash == std::string::npos) return kErrPathNotFound;
+      const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
+      struct stat info;
+      if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrFileNotFound;
+      return kErrPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kErrAccessDenied;
+    default:
+      return kErrGeneralFailure;
+  }
+}

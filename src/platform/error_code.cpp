@@ -1,0 +1,3 @@
+#include "platform/error_code.h"
+
+std::uint8_t ErrorCode = 0;

@@ -1,0 +1,455 @@
+#include "platform/file_slots.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+
+namespace {
+
+// Each slot caches one window of its file. The window holds the file's bytes
+// [window_start, window_start + window_length), with the changed ones between
+// dirty_begin and dirty_end not yet written. The algorithms read and write
+// 8-byte groups and single bytes, mostly forwards with small jumps, so one
+// window of this size turns millions of calls into a few system calls.
+constexpr std::uint32_t kWindowSize = 64 * 1024;
+
+struct Slot {
+  int fd = -1;
+  SlotMode mode = SlotMode::Closed;
+  // kWindowSize for a regular file that no other slot holds; 0 sends every
+  // call straight to the file (devices, and a file open in two slots, whose
+  // views must never disagree).
+  std::uint32_t capacity = 0;
+  std::uint64_t position = 0;
+  std::uint64_t size = 0;  // the file's size with the pending bytes counted
+  std::uint64_t window_start = 0;
+  std::uint32_t window_length = 0;
+  std::uint32_t dirty_begin = 0;
+  std::uint32_t dirty_end = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  unsigned char* window = nullptr;
+};
+
+// Fixed storage: the slots never allocate, whatever the file size.
+unsigned char g_windows[kSlotCount][kWindowSize];
+Slot g_slots[kSlotCount];
+
+Slot* SlotAt(int slot) {
+  if (slot < 1 || slot > kSlotCount) {
+    ErrorCode = kErrGeneralFailure;
+    return nullptr;
+  }
+  return &g_slots[slot - 1];
+}
+
+bool CanRead(SlotMode m) { return m == SlotMode::Read || m == SlotMode::ReadWrite || m == SlotMode::ReadSeek; }
+bool CanWrite(SlotMode m) { return m == SlotMode::Write || m == SlotMode::ReadWrite; }
+bool CanPosition(SlotMode m) { return m == SlotMode::ReadWrite || m == SlotMode::ReadSeek; }
+
+std::uint8_t WriteError(int host_errno) {
+  if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) {
+    return kErrShortWrite;
+  }
+  return DosErrorFromHost(host_errno, "");
+}
+
+// Reads until count bytes, the end of the file or an error (host_errno).
+std::uint64_t ReadAt(int fd, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
+  host_errno = 0;
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      host_errno = errno;
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::uint64_t>(got);
+  }
+  return done;
+}
+
+// Writes until count bytes or a failure; a write that makes no progress is a
+// full disk (host_errno 0).
+std::uint64_t WriteAt(int fd, const void* buffer, std::uint64_t count, std::uint64_t offset,
+                      int& host_errno) {
+  host_errno = 0;
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t put = pwrite(fd, static_cast<const char*>(buffer) + done, count - done,
+                               static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      host_errno = errno;
+      break;
+    }
+    if (put == 0) break;
+    done += static_cast<std::uint64_t>(put);
+  }
+  return done;
+}
+
+bool HostSize(const Slot& s, std::uint64_t& size) {
+  struct stat info;
+  if (fstat(s.fd, &info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    return false;
+  }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+void EmptyWindowAt(Slot& s, std::uint64_t offset) {
+  s.window_start = offset;
+  s.window_length = 0;
+  s.dirty_begin = s.dirty_end = 0;
+}
+
+// Writes the pending bytes. A failure is reported as the write's own would
+// have been, and the window is dropped.
+bool Flush(Slot& s) {
+  if (s.dirty_begin == s.dirty_end) return true;
+  const std::uint32_t count = s.dirty_end - s.dirty_begin;
+  int host_errno = 0;
+  const std::uint64_t done =
+      WriteAt(s.fd, s.window + s.dirty_begin, count, s.window_start + s.dirty_begin, host_errno);
+  s.dirty_begin = s.dirty_end = 0;
+  if (done == count) return true;
+  EmptyWindowAt(s, s.position);
+  std::uint64_t size = 0;
+  if (HostSize(s, size)) s.size = size;
+  ErrorCode = WriteError(host_errno);
+  return false;
+}
+
+// Fills the window from the file, starting at offset.
+bool LoadWindow(Slot& s, std::uint64_t offset) {
+  EmptyWindowAt(s, offset);
+  int host_errno = 0;
+  const std::uint64_t got = ReadAt(s.fd, s.window, s.capacity, offset, host_errno);
+  if (host_errno != 0) {
+    ErrorCode = DosErrorFromHost(host_errno, "");
+    return false;
+  }
+  s.window_length = static_cast<std::uint32_t>(got);
+  if (got > 0 && offset + got > s.size) s.size = offset + got;  // grown by another writer
+  return true;
+}
+
+// Stores bytes into the window when they fit: over bytes it holds, right
+// after them, or past the end of the file (the gap then reads as zeros, as a
+// write past the end leaves it).
+inline bool WriteIntoWindow(Slot& s, const void* data, std::uint32_t count) {
+  if (s.position < s.window_start) return false;
+  const std::uint64_t offset = s.position - s.window_start;
+  if (offset + count > s.capacity) return false;
+  const std::uint32_t begin = static_cast<std::uint32_t>(offset);
+  if (begin > s.window_length) {
+    if (s.window_start + s.window_length != s.size) return false;
+    std::memset(s.window + s.window_length, 0, begin - s.window_length);
+  }
+  std::memcpy(s.window + begin, data, count);
+  const std::uint32_t end = begin + count;
+  if (end > s.window_length) s.window_length = end;
+  if (s.window_start + s.window_length > s.size) s.size = s.window_start + s.window_length;
+  if (s.dirty_begin == s.dirty_end) {
+    s.dirty_begin = begin;
+    s.dirty_end = end;
+  } else {
+    if (begin < s.dirty_begin) s.dirty_begin = begin;
+    if (end > s.dirty_end) s.dirty_end = end;
+  }
+  s.position += count;
+  return true;
+}
+
+std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
+  if (!Flush(s)) return 0;
+  const std::uint32_t wanted = static_cast<std::uint32_t>(count);
+  std::uint32_t got = 0;
+  if (wanted >= s.capacity) {
+    // Large reads (and every read of an unbuffered slot) go straight to the
+    // file; the window stays valid since the file now holds every byte.
+    int host_errno = 0;
+    got = static_cast<std::uint32_t>(ReadAt(s.fd, buffer, wanted, s.position, host_errno));
+    s.position += got;
+    if (host_errno != 0) {
+      ErrorCode = DosErrorFromHost(host_errno, "");
+      return static_cast<std::int32_t>(got);
+    }
+  } else {
+    if (!LoadWindow(s, s.position)) return 0;
+    got = wanted < s.window_length ? wanted : s.window_length;
+    std::memcpy(buffer, s.window, got);
+    s.position += got;
+  }
+  if (got < wanted) ErrorCode = kErrEndOfFile;
+  return static_cast<std::int32_t>(got);
+}
+
+void WriteSlow(Slot& s, const void* data, std::int32_t count) {
+  if (!Flush(s)) return;
+  const std::uint32_t wanted = static_cast<std::uint32_t>(count);
+  if (wanted >= s.capacity) {
+    int host_errno = 0;
+    const std::uint64_t done = WriteAt(s.fd, data, wanted, s.position, host_errno);
+    s.position += done;
+    if (s.position > s.size) s.size = s.position;
+    EmptyWindowAt(s, s.position);
+    if (done < wanted) ErrorCode = WriteError(host_errno);
+    return;
+  }
+  // Move the window here. A write-only slot never moves backwards (it cannot
+  // be positioned), so it needs none of the file's bytes in the window.
+  if (s.mode == SlotMode::ReadWrite && s.position < s.size) {
+    if (!LoadWindow(s, s.position)) return;
+  } else {
+    EmptyWindowAt(s, s.position);
+  }
+  WriteIntoWindow(s, data, wanted);
+}
+
+bool CurrentSize(Slot& s, std::uint64_t& size) {
+  if (s.capacity == 0) return HostSize(s, size);
+  size = s.size;
+  return true;
+}
+
+void Release(Slot& s) {
+  s.fd = -1;
+  s.mode = SlotMode::Closed;
+  s.capacity = 0;
+  s.position = 0;
+  s.size = 0;
+  EmptyWindowAt(s, 0);
+}
+
+// Before a file is opened or created in one slot, another slot holding the
+// same file writes out what it holds and from then on goes straight to the
+// file, so both always see the same bytes.
+bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
+  shared = false;
+  for (int i = 0; i < kSlotCount; ++i) {
+    Slot& other = g_slots[i];
+    if (i == self_index || other.mode == SlotMode::Closed) continue;
+    if (other.device != device || other.inode != inode) continue;
+    shared = true;
+    if (!Flush(other)) return false;
+    other.capacity = 0;
+    EmptyWindowAt(other, other.position);
+  }
+  return true;
+}
+
+void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (s->mode != SlotMode::Closed) {
+    ErrorCode = kErrSlotInUse;
+    return;
+  }
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
+  const int index = slot - 1;
+
+  // A file about to be truncated must first receive what another slot still
+  // holds for it, as that slot's writes had already reached it.
+  bool shared = false;
+  struct stat before;
+  if ((flags & O_TRUNC) != 0 && stat(host.c_str(), &before) == 0 &&
+      !ShareWith(index, before.st_dev, before.st_ino, shared)) {
+    return;
+  }
+
+  // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
+  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    ErrorCode = DosErrorFromHost(errno, host);
+    return;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, host);
+    close(fd);
+    return;
+  }
+  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    ErrorCode = kErrAccessDenied;
+    close(fd);
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+  if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
+    close(fd);
+    return;
+  }
+
+  Release(*s);
+  s->fd = fd;
+  s->mode = mode;
+  s->window = g_windows[index];
+  s->device = info.st_dev;
+  s->inode = info.st_ino;
+  s->size = static_cast<std::uint64_t>(info.st_size);
+  s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
+}
+
+}  // namespace
+
+void SlotCreate(int slot, const std::string& dos_path) {
+  ErrorCode = 0;
+  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
+  ErrorCode = 0;
+  int flags = 0;
+  switch (mode) {
+    case SlotMode::Read:
+    case SlotMode::ReadSeek:
+      flags = O_RDONLY;
+      break;
+    case SlotMode::Write:
+      flags = O_WRONLY;
+      break;
+    case SlotMode::ReadWrite:
+      flags = O_RDWR;
+      break;
+    default:
+      ErrorCode = kErrGeneralFailure;
+      return;
+  }
+  OpenHost(slot, dos_path, mode, flags);
+}
+
+void SlotClose(int slot) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (s->mode == SlotMode::Closed) {
+    ErrorCode = kErrSlotNotOpen;
+    return;
+  }
+  const bool flushed = Flush(*s);
+  const int result = close(s->fd);
+  const int host_errno = errno;
+  Release(*s);
+  if (flushed && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
+}
+
+std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return 0;
+  if (!CanRead(s->mode)) {
+    ErrorCode = kErrNotOpenForReading;
+    return 0;
+  }
+  if (count <= 0) return 0;
+  // Fast path: the bytes are in the window.
+  if (s->position >= s->window_start &&
+      s->position - s->window_start + static_cast<std::uint32_t>(count) <= s->window_length) {
+    std::memcpy(buffer, s->window + (s->position - s->window_start), static_cast<std::size_t>(count));
+    s->position += static_cast<std::uint32_t>(count);
+    return count;
+  }
+  return ReadSlow(*s, buffer, count);
+}
+
+void SlotWrite(int slot, const void* buffer, std::int32_t count) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (!CanWrite(s->mode)) {
+    ErrorCode = kErrNotOpenForWriting;
+    return;
+  }
+  if (count <= 0) return;
+  if (WriteIntoWindow(*s, buffer, static_cast<std::uint32_t>(count))) return;
+  WriteSlow(*s, buffer, count);
+}
+
+void SlotSeek(int slot, std::uint32_t position) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (!CanPosition(s->mode)) {
+    ErrorCode = kErrNotOpenForReading;
+    return;
+  }
+  // The window stays: a later read or write inside it costs nothing.
+  s->position = position;
+}
+
+void SlotSeekEnd(int slot) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (!CanPosition(s->mode)) {
+    ErrorCode = kErrNotOpenForReading;
+    return;
+  }
+  std::uint64_t size = 0;
+  if (CurrentSize(*s, size)) s->position = size;
+}
+
+std::uint32_t SlotPosition(int slot) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return 0;
+  if (!CanPosition(s->mode)) {
+    ErrorCode = kErrNotOpenForReading;
+    return 0;
+  }
+  return static_cast<std::uint32_t>(s->position);
+}
+
+std::uint32_t SlotSize(int slot) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return 0;
+  if (s->mode == SlotMode::Closed) {
+    ErrorCode = kErrNotOpenForReading;
+    return 0;
+  }
+  std::uint64_t size = 0;
+  if (!CurrentSize(*s, size)) return 0;
+  return static_cast<std::uint32_t>(size);
+}
+
+SlotMode SlotModeOf(int slot) {
+  if (slot < 1 || slot > kSlotCount) return SlotMode::Closed;
+  return g_slots[slot - 1].mode;
+}
+
+void SlotsFlushAll() {
+  const std::uint8_t kept = ErrorCode;
+  for (Slot& s : g_slots) {
+    if (s.mode != SlotMode::Closed) Flush(s);
+  }
+  ErrorCode = kept;
+}
+
+void SlotsCloseAll() {
+  const std::uint8_t kept = ErrorCode;
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    Slot* s = SlotAt(slot);
+    if (s->mode == SlotMode::Closed) continue;
+    Flush(*s);
+    close(s->fd);
+    Release(*s);
+  }
+  ErrorCode = kept;
+}
