@@ -2,6 +2,7 @@
 
 #include "chooser/change_directory.h"
 #include "platform/dos_path.h"
+#include "platform/fs_ops.h"
 #include "shell/termination.h"
 
 ChooserRecord Chooser;
@@ -17,6 +18,12 @@ static std::string InWorkDirectory(const char* name) {
 
 std::string EntryFilePath() { return InWorkDirectory(kArtTmp); }
 std::string ListingFilePath() { return InWorkDirectory(kF1Tmp); }
+
+void DeleteDialogWorkFiles() {
+  if (Chooser.WorkDirectory.empty()) return;
+  FsDelete(EntryFilePath());
+  FsDelete(ListingFilePath());
+}
 
 void ChooseWorkDirectory() {
   std::string host;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +14,7 @@ namespace {
 struct ScriptItem {
   bool is_pointer = false;
   bool is_stop = false;
+  int signal_number = 0;
   KeyEvent key;
   bool during_work = false;
   PointerState pointer;
@@ -65,8 +67,14 @@ class ScriptedBackend : public ConsoleBackend {
       return MakeKey(27);
     }
     if (kind == PollKind::Waiting) StopIfAsked();
+    if (kind == PollKind::Waiting && script.queue.front().signal_number != 0) {
+      int signal_number = script.queue.front().signal_number;
+      script.queue.pop_front();
+      raise(signal_number);
+      return KeyEvent{};
+    }
     const ScriptItem& front = script.queue.front();
-    if (front.is_pointer || front.is_stop) return KeyEvent{};
+    if (front.is_pointer || front.is_stop || front.signal_number != 0) return KeyEvent{};
     if (kind == PollKind::Work && !front.during_work) return KeyEvent{};
     KeyEvent key = front.key;
     script.queue.pop_front();
@@ -189,6 +197,12 @@ void ScriptedSetReportFd(int fd) { script.report_fd = fd; }
 
 // Report layout: five ints (magic, kind, status, cursor row, cursor column),
 // then 25 x 80 characters and 25 x 80 attributes.
+void ScriptedSignal(int signal_number) {
+  ScriptItem item;
+  item.signal_number = signal_number;
+  script.queue.push_back(item);
+}
+
 void ScriptedStop() {
   ScriptItem item;
   item.is_stop = true;

@@ -19,6 +19,8 @@ void ScriptedClick(int row, int col);
 // Stops the program when it next waits for input: the final grid is the
 // screen as the user sees it at that wait (ScenarioResult::stopped).
 void ScriptedStop();
+// Raises a signal (SIGINT, SIGTERM, SIGHUP) when the program next waits.
+void ScriptedSignal(int signal_number);
 int ScriptedPending();  // input items still queued
 
 // The grid: a row's 80 characters as code page 437 bytes, a cell's attribute.

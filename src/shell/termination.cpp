@@ -1,5 +1,6 @@
 #include "shell/termination.h"
 
+#include "chooser/change_directory.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
@@ -59,5 +60,6 @@ void AbortProgram() {
 
 void CleanUpWorkFiles() {
   for (const char* name : {kArtTmp, kF1Tmp, kF2Tmp, kBigTmp}) FsDelete(name);
+  DeleteDialogWorkFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/scripted_console.h"
@@ -67,4 +69,25 @@ TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
   EXPECT_FALSE(dir.Exists("f2.tmp"));
+}
+
+TEST(Ending, SignalEndsThroughTheEndingPathWithItsStatus) {
+  TempDir dir;
+  dir.MakeDir("sub/deeper");
+  // Ctrl-C in the Change Directory dialog after walking into a subdirectory.
+  ScenarioResult ended = RunWholeProgram(dir.path(), {}, [] {
+    ScriptedKey('2');
+    ScriptedKey(80, true);  // Down to "sub"
+    ScriptedKey(13);        // enter it
+    ScriptedSignal(SIGINT);
+  });
+  ASSERT_TRUE(ended.ended) << ended.Dump();
+  EXPECT_EQ(ended.status, 128 + SIGINT);
+  EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(dir.List("sub").size() == 1) << "no work file left anywhere";
+
+  ScenarioResult hangup = RunWholeProgram(dir.path(), {}, [] { ScriptedSignal(SIGHUP); });
+  EXPECT_EQ(hangup.status, 128 + SIGHUP);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
 }
