@@ -44,7 +44,7 @@ cat >"$WRAPPER" <<EOF
 cd "\$1" || exit 99
 trap : INT
 stty -g >"\$1/stty.before"
-TERM=$TERM_NAME LC_ALL=C.UTF-8 "$BINARY"
+TERM=\$2 LC_ALL=C.UTF-8 "$BINARY"
 status=\$?
 stty -g >"\$1/stty.after"
 echo \$status >"\$1/status"
@@ -56,9 +56,9 @@ chmod +x "$WRAPPER"
 
 # Starts the program in a fresh session of the given size, in its own
 # directory under WORK.
-start() { # name width height
+start() { # name width height [terminal type]
   mkdir -p "$WORK/$1"
-  tm new-session -d -s "$1" -x "$2" -y "$3" "$WRAPPER $WORK/$1" \; \
+  tm new-session -d -s "$1" -x "$2" -y "$3" "$WRAPPER $WORK/$1 ${4:-$TERM_NAME}" \; \
     set-option -g remain-on-exit on >/dev/null
 }
 
@@ -216,6 +216,73 @@ if wait_for_text small "Terminal is 80 x 24; nevrath needs 80 x 25. Please enlar
 else
   fail "small: no size notice: $(screen_text small)"
 fi
+
+# 4. The art file picker: its frame glyphs and colours, a cursor key, and the
+# pointer in both report encodings that ncurses decodes (X10 for tmux's own
+# description, SGR 1006 for xterm's). Typed mouse reports reach the program
+# exactly as a terminal would send them.
+mouse_report() { # encoding button(0 press, 3 release, 32 drag) column row
+  if [ "$1" = sgr ]; then
+    if [ "$2" = 3 ]; then printf '\033[<0;%d;%dm' $(($3 + 1)) $(($4 + 1)); else printf '\033[<%d;%d;%dM' "$2" $(($3 + 1)) $(($4 + 1)); fi
+  else
+    printf '\033[M%b' "$(printf '\\%03o\\%03o\\%03o' $((32 + $2)) $((33 + $3)) $((33 + $4)))"
+  fi
+}
+
+for mouse in x10 sgr; do
+  name=picker-$mouse
+  term=tmux-256color
+  if [ "$mouse" = sgr ] || ! infocmp tmux-256color >/dev/null 2>&1; then term=xterm-256color; fi
+  if [ "$mouse" = x10 ] && [ "$term" != tmux-256color ]; then continue; fi
+  start "$name" 80 25 "$term"
+  : >"$WORK/$name/alpha.tlb"
+  : >"$WORK/$name/beta.tlb"
+  if ! wait_for_text "$name" "Number:"; then
+    fail "$name: the main menu did not appear"
+    continue
+  fi
+  tm send-keys -t "$name" 1
+  wait_for_text "$name" "Which method" || fail "$name: no conversion menu"
+  tm send-keys -t "$name" 1
+  if ! wait_for_text "$name" "Selected file=alpha.tlb"; then
+    fail "$name: the picker did not appear: $(screen_text "$name")"
+    tm send-keys -t "$name" C-c
+    continue
+  fi
+  expect_text_at "$name" 0 0 "██Imported art (*.tlb) files in"
+  expect_text_at "$name" 2 0 "█ alpha.tlb"
+  expect_text_at "$name" 23 0 "██Selected file=alpha.tlb"
+  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'\e\\[36m\e\\[44m█'; then
+    pass "$name: the frame is cyan on blue"
+  else
+    fail "$name: the frame is not cyan on blue"
+  fi
+  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+  tm send-keys -t "$name" Down
+  if wait_for_text "$name" "Selected file=beta.tlb"; then pass "$name: Down moves the selection"; else fail "$name: Down did nothing"; fi
+  # Pressed on beta, dragged to an empty cell and released there: no choice.
+  tm send-keys -t "$name" -l "$(mouse_report $mouse 0 3 3)$(mouse_report $mouse 32 3 6)$(mouse_report $mouse 3 3 6)"
+  sleep 0.3
+  if screen_text "$name" | grep -qF "Selected file=beta.tlb"; then
+    pass "$name: a release off the names chooses nothing"
+  else
+    fail "$name: the release off the names changed the picker: $(screen_text "$name")"
+  fi
+  # A click on alpha chooses it, as Enter would: the picker closes.
+  tm send-keys -t "$name" -l "$(mouse_report $mouse 0 3 2)$(mouse_report $mouse 3 3 2)"
+  for i in $(seq 100); do
+    if ! screen_text "$name" | grep -qF "Selected file="; then break; fi
+    sleep 0.1
+  done
+  if screen_text "$name" | grep -qF "Selected file="; then
+    fail "$name: the click did not choose"
+  else
+    pass "$name: a click on a name chooses it"
+  fi
+  tm send-keys -t "$name" C-c
+  expect_ended "$name" 130
+  expect_no_work_files "$name"
+done
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES check(s) failed"
