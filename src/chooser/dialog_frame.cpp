@@ -71,8 +71,12 @@ void DrawDirectoryDialog() {
   SetTextColour(91);
   PrintText(std::string(1, kSquare));
   SetTextColour(64);
-  PrintText("]" + Repeat(kDoubleHorizontal, 11) + " Change Directory " + Repeat(kDoubleHorizontal, 15) +
-            kDoubleTopRight);
+  std::string top_edge(1, ']');
+  top_edge += Repeat(kDoubleHorizontal, 11);
+  top_edge += " Change Directory ";
+  top_edge += Repeat(kDoubleHorizontal, 15);
+  top_edge += kDoubleTopRight;
+  PrintText(top_edge);
   for (int row = 4; row <= 19; ++row) {
     MoveCursor(row, 15);
     SetTextColour(64);

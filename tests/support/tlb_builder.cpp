@@ -23,18 +23,18 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& byt
 }
 
 std::vector<std::uint8_t> ImageBytes(const TlbImage& image) {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes(8, 0);
   Put16(bytes, 0, image.height);
   Put16(bytes, 2, image.dy);
   Put16(bytes, 4, image.dx);
-  bytes.push_back(image.width_code);
-  bytes.push_back(image.format);
+  bytes[6] = image.width_code;
+  bytes[7] = image.format;
   Append(bytes, image.data);
   return bytes;
 }
 
 std::vector<std::uint8_t> PaletteBytes(const TlbPalette& palette) {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes(8, 0);
   Put16(bytes, 0, 0);
   Put16(bytes, 2, palette.first);
   Put16(bytes, 4, palette.count);
