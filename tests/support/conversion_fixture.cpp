@@ -52,3 +52,41 @@ InDirectory::~InDirectory() {
 std::vector<std::uint8_t> Solid(int width, int height, std::uint8_t value) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, value);
 }
+
+PictureGrid::PictureGrid(int w, int h, std::uint8_t fill)
+    : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+
+void PictureGrid::Paint(int x, int y, int w, int h, const std::vector<std::uint8_t>& image) {
+  for (int row = 0; row < h; ++row) {
+    for (int col = 0; col < w; ++col) {
+      const int px = x + col, py = y + row;
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      pixels[static_cast<std::size_t>(py) * width + px] = image[static_cast<std::size_t>(row) * w + col];
+    }
+  }
+}
+
+void PictureGrid::Fill(int x0, int y0, int x1, int y1, std::uint8_t value) {
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) pixels[static_cast<std::size_t>(y) * width + x] = value;
+  }
+}
+
+std::string DiffPicture(const PcxPicture& picture, const PictureGrid& grid) {
+  if (!picture.ok) return "picture refused: " + picture.error;
+  if (picture.width != grid.width || picture.height != grid.height) {
+    return "size " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+           ", expected " + std::to_string(grid.width) + "x" + std::to_string(grid.height);
+  }
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      const int want = grid.pixels[static_cast<std::size_t>(y) * grid.width + x];
+      const int got = picture.rows[y][x];
+      if (want != got) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+               std::to_string(got) + ", expected " + std::to_string(want);
+      }
+    }
+  }
+  return "";
+}

@@ -35,3 +35,20 @@ class InDirectory {
 
 // A row-major image whose every pixel is value.
 std::vector<std::uint8_t> Solid(int width, int height, std::uint8_t value);
+
+// The pixels a picture is expected to show, painted as the layouts place them.
+struct PictureGrid {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  PictureGrid(int w, int h, std::uint8_t fill = 0);
+  // Opaque copy of a row-major w x h image with its top-left at (x, y), clipped.
+  void Paint(int x, int y, int w, int h, const std::vector<std::uint8_t>& image);
+  // Fills the rectangle from (x0, y0) to (x1, y1), bounds included.
+  void Fill(int x0, int y0, int x1, int y1, std::uint8_t value);
+};
+
+// "" when the picture decodes and shows exactly the grid (size and every
+// pixel), else what differs first.
+std::string DiffPicture(const PcxPicture& picture, const PictureGrid& grid);
