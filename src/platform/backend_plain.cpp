@@ -2,9 +2,11 @@
 // text on standard output, and keys are read from standard input without
 // blocking, so the program can run in scripts and pipes.
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -21,8 +23,33 @@ constexpr long kWorkLookNanoseconds = 1000000L;
 constexpr std::size_t kFlushThreshold = 4096;
 constexpr std::size_t kMaxWaitingBytes = 4096;
 
+// Where standard input is a terminal that could not be used as a screen
+// (an unknown TERM, output into a pipe), each key still counts at once:
+// line editing and the terminal's echo are off while the program runs, and
+// Ctrl-C still raises SIGINT.
+struct termios saved_modes;
+bool modes_changed = false;
+
+void RestoreInputModes() {
+  if (!modes_changed) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  modes_changed = false;
+}
+
+void TakeKeysOneByOne() {
+  if (modes_changed || !isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
+  struct termios modes = saved_modes;
+  modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0) return;
+  modes_changed = true;
+  std::atexit(RestoreInputModes);
+}
+
 class PlainBackend final : public ConsoleBackend {
  public:
+  PlainBackend() { TakeKeysOneByOne(); }
   BackendKind Kind() const override { return BackendKind::Plain; }
   void CellChanged(int row, int col) override;
   void Scrolled() override;
@@ -273,6 +300,7 @@ void PlainBackend::Close(const std::string&, int) {
   // The stream already holds the last words; only an unfinished line ends.
   if (line_started_) NewLine();
   Flush();
+  RestoreInputModes();
 }
 
 }  // namespace

@@ -320,23 +320,27 @@ bool TerminalBackend::Open() {
   return true;
 }
 
+// A pair for every foreground on every background: pair number foreground
+// + 16 (or 8) x background. Pair 0, black on black, is made the terminal's
+// default pair, so the many 8-colour descriptions with only 64 pairs fit.
 void TerminalBackend::SetUpColours() {
   colours_ = 0;
   if (!has_colors() || start_color() != OK) return;
-  if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
-    colours_ = 16;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        const short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(1 + fg + 16 * bg), curses_fg, kCursesColour[bg]);
-      }
-    }
-  } else if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) {
-    colours_ = 8;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        init_pair(static_cast<short>(1 + fg + 8 * bg), kCursesColour[fg], kCursesColour[bg]);
-      }
+  int foregrounds = 0;
+  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) {
+    foregrounds = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+    foregrounds = 8;
+  } else {
+    return;
+  }
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  colours_ = foregrounds;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      if (fg == 0 && bg == 0) continue;
+      const short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
+      init_pair(static_cast<short>(fg + foregrounds * bg), curses_fg, kCursesColour[bg]);
     }
   }
 }
@@ -368,9 +372,9 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
   attr_t attrs = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
   short pair = 0;
   if (colours_ == 16) {
-    pair = static_cast<short>(1 + fg + 16 * bg);
+    pair = static_cast<short>(fg + 16 * bg);
   } else if (colours_ == 8) {
-    pair = static_cast<short>(1 + (fg & 7) + 8 * bg);
+    pair = static_cast<short>((fg & 7) + 8 * bg);
     if (fg & 8) attrs |= A_BOLD;
   } else {
     if (fg & 8) attrs |= A_BOLD;
@@ -416,7 +420,7 @@ void TerminalBackend::Show() {
 
 void TerminalBackend::ShowSizeNotice() {
   erase();
-  attrset(A_NORMAL);
+  attrset(colours_ != 0 ? COLOR_PAIR(7) : A_NORMAL);  // light grey on black
   const std::string size = "Terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ";";
   const std::string need = "nevrath needs " + std::to_string(kScreenColumns) + " x " +
                            std::to_string(kScreenRows) + ".";
