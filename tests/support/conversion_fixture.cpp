@@ -11,7 +11,12 @@
 
 ScenarioResult ConvertInScenario(const TempDir& dir, const std::string& name, bool ask,
                                  const std::function<void()>& keys) {
-  return RunScenario(dir.path(), keys, [name, ask] {
+  return ConvertInScenario(dir.path(), name, ask, keys);
+}
+
+ScenarioResult ConvertInScenario(const std::string& work_dir, const std::string& name, bool ask,
+                                 const std::function<void()>& keys) {
+  return RunScenario(work_dir, keys, [name, ask] {
     OpenConsole();
     Frontend.ArchiveName = name;
     Frontend.AskAboutSets = ask ? 1 : 0;

@@ -14,6 +14,8 @@
 // keys queues the scripted input (the answers to the questions).
 ScenarioResult ConvertInScenario(const TempDir& dir, const std::string& name, bool ask = false,
                                  const std::function<void()>& keys = {});
+ScenarioResult ConvertInScenario(const std::string& work_dir, const std::string& name,
+                                 bool ask = false, const std::function<void()>& keys = {});
 
 // The names in dir ending in ".pcx", sorted.
 std::vector<std::string> PicturesIn(const TempDir& dir);
