@@ -87,11 +87,8 @@ void StartPixelReader() {
   PixelReader.TailTaken = 0;
 }
 
-std::uint8_t NextPixelByte() {
-  Ending.SectionNumber = 2;
-  if (PixelReader.ByteIndex >= 8) {
-    if (!GroupFromReadBuffer()) GroupFromFile();
-  }
+std::uint8_t NextPixelByteFromNewGroup() {
+  if (!GroupFromReadBuffer()) GroupFromFile();
   return PixelReader.Group[PixelReader.ByteIndex++];
 }
 

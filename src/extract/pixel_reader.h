@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/termination.h"
+
 // The sequential byte reader over the input file (slot 2). It consumes the
 // file in 8-byte groups, so that single bytes never cost a file operation of
 // their own; the decoders read the archive with it and the PCX row encoder
@@ -20,9 +22,16 @@ inline constexpr std::int16_t kGroupsFromFile = 4000;
 
 // Starts the reader at the input file's current position (SectionNumber 1).
 void StartPixelReader();
+// Fetches the next group and returns its first byte to deliver.
+std::uint8_t NextPixelByteFromNewGroup();
 // The next byte of the file (SectionNumber 2). Reading past the end of the
-// file ends in the error report with ErrorCode 99.
-std::uint8_t NextPixelByte();
+// file ends in the error report with ErrorCode 99. Runs once per pixel, so
+// the byte of the current group is taken inline.
+inline std::uint8_t NextPixelByte() {
+  Ending.SectionNumber = 2;
+  if (PixelReader.ByteIndex >= 8) return NextPixelByteFromNewGroup();
+  return PixelReader.Group[PixelReader.ByteIndex++];
+}
 // The groups are taken from the ReadBuffer's read-ahead first (after
 // PreloadPixelFile), then from the file.
 void TakeGroupsFromReadBuffer();

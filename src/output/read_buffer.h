@@ -3,8 +3,9 @@
 
 // The one picture buffer of the program: 32000 bytes, 4000 groups of 8. Its
 // uses follow one another (read-ahead of the PixelFile, the zeros of a new
-// canvas, the staging of the built-in palette and of the sprite canvas) and
-// each treats the earlier content as garbage.
+// canvas, the staging of the built-in palette and of the sprite canvas, the
+// row being decoded from the packed format) and each treats the earlier
+// content as garbage.
 inline constexpr std::int32_t kReadBufferSize = 32000;
 inline constexpr std::int32_t kReadBufferGroups = kReadBufferSize / 8;
 
