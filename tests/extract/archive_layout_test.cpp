@@ -5,6 +5,7 @@
 #include "frontend/frontend_state.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
+#include "shell/settings.h"
 #include "support/conversion_fixture.h"
 #include "support/tlb_builder.h"
 
@@ -154,4 +155,23 @@ TEST(ArchiveLayout, TheBuilderAgreesWithTheReader) {
       SlotClose(kInputSlot);
     }
   }
+}
+
+TEST(ArchiveLayout, ArchivesOpenForReadingOnlyFromTheInputDirectoryWhenAsked) {
+  TempDir dir;
+  dir.MakeDir("art");
+  dir.Write("art/a.tlb", Header(1, 0, 0));
+  InDirectory in(dir);
+  Frontend.ArchiveName = "a.tlb";
+  Frontend.UseFullPaths = 1;
+  Dirs.InputDirectory = dir.File("art");
+  EXPECT_EQ(ArchivePath(), dir.File("art") + "\\a.tlb");
+  OpenArchive();
+  // Read-only with positioning: an archive on read-only media still converts.
+  EXPECT_EQ(SlotModeOf(kInputSlot), SlotMode::ReadSeek);
+  ReadArchiveHeader();
+  EXPECT_EQ(ArchiveLayout.EntryCount, 1);
+  SlotClose(kInputSlot);
+  Dirs.InputDirectory = "C:\\";
+  EXPECT_EQ(ArchivePath(), "C:\\a.tlb");
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "frontend/frontend_state.h"
+#include "extract/convert_archive.h"
 #include "platform/scripted_console.h"
+#include "shell/console.h"
+#include "shell/settings.h"
 #include "support/conversion_fixture.h"
 #include "support/pcx_reader.h"
 #include "support/tlb_builder.h"
@@ -257,4 +261,22 @@ TEST(PairFile190, NinetySixPicturesWithTwoSingles) {
     EXPECT_EQ(again.Read("cpi100" + reply + ".pcx"), dir.Read("cpi100" + reply + ".pcx")) << reply;
   }
   EXPECT_EQ(PicturesIn(again).size(), 4u);
+}
+
+TEST(ConversionPaths, PicturesGoToTheCurrentDirectoryWhenTheArchiveLiesElsewhere) {
+  TempDir dir;
+  dir.MakeDir("art");
+  dir.MakeDir("out");
+  dir.Write("art/Alw1.TLB", BuildSingleSetTlb(Images(3)));
+  const std::string input = dir.File("art");
+  const ScenarioResult run = RunScenario(dir.File("out"), {}, [input] {
+    OpenConsole();
+    Frontend.ArchiveName = "ALW1.TLB";
+    Frontend.UseFullPaths = 1;
+    Dirs.InputDirectory = input;
+    ConvertArchive();
+  });
+  ASSERT_TRUE(run.returned) << run.Dump();
+  EXPECT_TRUE(dir.Exists("out/alw10001.pcx"));
+  EXPECT_EQ(dir.List("art"), std::vector<std::string>{"Alw1.TLB"});
 }
