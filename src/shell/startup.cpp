@@ -85,6 +85,8 @@ void ProgramEntry(int argc, char** argv) {
       Dirs.InputDirectory = first_input;
       Startup.CommandArgument = argument;
       CommandLineRun(argument);
+      // The next run may work in another directory: leave none behind here.
+      DeleteWorkFilesHere();
     }
     if (Startup.CompanionState == 0) {
       Startup.TickInterval = 0;

@@ -58,8 +58,12 @@ void AbortProgram() {
   ProcessExit(Ending.ExitStatus, last_words);
 }
 
-void CleanUpWorkFiles() {
+void DeleteWorkFilesHere() {
   for (const char* name : {kArtTmp, kF1Tmp, kF2Tmp, kBigTmp}) FsDelete(name);
+}
+
+void CleanUpWorkFiles() {
+  DeleteWorkFilesHere();
   DeleteDialogWorkFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

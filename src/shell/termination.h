@@ -18,6 +18,8 @@ void CheckErrorAndTick();
 // Ends through AbortProgram with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
 void CleanUpWorkFiles();
+// Deletes the four work files of the current directory, ignoring failures.
+void DeleteWorkFilesHere();
 
 // Work file names, shared by every subsystem that uses them.
 inline constexpr const char* kArtTmp = "art.tmp";
