@@ -16,6 +16,7 @@ void ScreenReset() {
   Screen.cursor_col = 0;
   Screen.colour = 7;
   Screen.tick_counter = 0;
+  Screen.ticks_until_look = 0;
 }
 
 void ScreenSetCell(int row, int col, std::uint8_t ch) {

@@ -19,6 +19,8 @@ struct ScreenModel {
   int cursor_col = 0;
   std::uint8_t colour = 7;     // current colour, light grey on black
   std::int16_t tick_counter = 0;
+  // Progress ticks left before the input is looked at again.
+  int ticks_until_look = 0;
 };
 
 extern ScreenModel Screen;

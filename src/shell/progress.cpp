@@ -5,13 +5,19 @@
 #include "shell/startup.h"
 #include "shell/termination.h"
 
+// Work units between two looks at the input and the signals: a look costs
+// far more than a unit of work, and a few hundred units pass in microseconds.
+static constexpr int kTicksPerLook = 256;
+
 // Runs once per unit of work (per pixel in the decoders), so it stays cheap:
-// the backend decides how often it really looks at the input.
+// the dots are counted on every unit, the input is looked at now and then.
 void ProgressTick() {
   if (++Screen.tick_counter >= Startup.TickInterval) {
     PrintText(".");
     Screen.tick_counter = 0;
   }
+  if (--Screen.ticks_until_look > 0) return;
+  Screen.ticks_until_look = kTicksPerLook;
   int signal_number = ProcessPendingSignal();
   if (signal_number != 0) AbortOnSignal(signal_number);
   ConsoleBackend& backend = Backend();
