@@ -4,6 +4,7 @@
 
 #include "platform/key_event.h"
 #include "platform/screen_model.h"
+#include "shell/startup.h"
 
 // The console text interface: every screen output and every key and pointer
 // input of the program passes through these routines.
@@ -48,8 +49,17 @@ MouseStatus MouseRead();
 void WaitMouseRelease();
 
 // Progress: counts one unit of work, prints a dot every TickInterval units
-// and lets Esc end the program.
-void ProgressTick();
+// and lets Esc end the program. It runs once per pixel, so the counting is
+// inline and the input is looked at only now and then.
+void ProgressDot();
+void ProgressLook();
+inline void ProgressTick() {
+  if (++Screen.tick_counter >= Startup.TickInterval) ProgressDot();
+  if (--Screen.ticks_until_look <= 0) ProgressLook();
+}
+// count units at once, exactly as count calls of ProgressTick would show
+// them (the same dots), for loops that handle many units in one step.
+void ProgressTicks(std::int32_t count);
 
 // Numbers and texts
 std::string NumberField(std::int16_t value);

@@ -115,3 +115,26 @@ TEST(ConsoleKeys, LineInputEchoesAndTakesBackspace) {
   EXPECT_EQ(result.Text(4, 10, 4), "123 ");
   EXPECT_EQ(result.Text(6, 0, 5), "[123]");
 }
+
+TEST(ConsoleKeys, ManyTicksAtOnceShowTheSameDotsAsOneByOne) {
+  for (int count : {0, 1, 63, 64, 65, 200, 1000}) {
+    TempDir dir;
+    auto run = [count](bool at_once) {
+      return [count, at_once] {
+        OpenConsole();
+        Startup.TickInterval = 64;
+        for (int i = 0; i < 17; ++i) ProgressTick();  // a counter already under way
+        if (at_once) {
+          ProgressTicks(count);
+        } else {
+          for (int i = 0; i < count; ++i) ProgressTick();
+        }
+        for (int i = 0; i < 70; ++i) ProgressTick();
+      };
+    };
+    ScenarioResult one_by_one = RunScenario(dir.path(), nullptr, run(false));
+    ScenarioResult at_once = RunScenario(dir.path(), nullptr, run(true));
+    EXPECT_EQ(one_by_one.rows, at_once.rows) << count;
+    EXPECT_EQ(one_by_one.cursor_col, at_once.cursor_col) << count;
+  }
+}
