@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is
 # missing. "build" needs the compiler, CMake and ncursesw; "test" adds
-# GoogleTest, tmux and the independent picture readers.
+# GoogleTest, tmux and the independent picture readers; "bench" is "test"
+# with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes.
 set -eu
 want=(g++ cmake make libncurses-dev)
-if [ "${1:-build}" = test ]; then
+if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   want+=(libgtest-dev googletest tmux ncurses-term netpbm imagemagick python3-pil)
+fi
+if [ "${1:-build}" = bench ]; then
+  want+=(time)
+fi
+if [ "${1:-build}" = fuzz ]; then
+  want+=(clang libclang-rt-14-dev)
 fi
 missing=()
 for pkg in "${want[@]}"; do
