@@ -1,0 +1,337 @@
+#!/usr/bin/env bash
+# The whole program in a real terminal, as a user drives it: a private tmux
+# server runs it in an 80 x 25 pane; the screens are read back with
+# capture-pane and checked by text and position.
+#   1. main menu -> conversion menu -> picker -> one image of three from an
+#      archive ("o", "2", Enter) -> the picture's name and size -> "n";
+#      the Change Directory dialog down into a subdirectory and back up with
+#      "..", then Esc; quit with 3; the terminal is restored.
+#   2. Ctrl-C in the Change Directory dialog: status 130, terminal restored,
+#      no work file left.
+#   3. The terminal closes under the program while the picker is shown,
+#      with and without a SIGHUP reaching it: it ends and leaves no work file.
+# Usage: tmux_full_flow.sh PATH-TO-NEVRATH
+set -u
+# Columns are counted in characters: the frames are made of UTF-8 glyphs.
+export LC_ALL=C.UTF-8
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 PATH-TO-NEVRATH" >&2
+  exit 2
+fi
+BINARY=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+
+SOCKET=nevrath-flow-$$
+WORK=$(mktemp -d /tmp/nevrath-flow-XXXXXX)
+WORK=$(cd "$WORK" && pwd -P)
+FAILURES=0
+
+tm() { LC_ALL=C.UTF-8 tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+TERM_NAME=xterm-256color
+if infocmp tmux-256color >/dev/null 2>&1; then TERM_NAME=tmux-256color; fi
+
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+pass() { echo "ok: $*"; }
+
+# The pane runs a wrapper: it notes the terminal modes, runs the program
+# (exec keeps its process id, written to nevrath.pid), and reports how it
+# ended and whether the modes came back. Its own INT handler lets it outlive
+# the program; with "keep" it also outlives its terminal (a HUP handler), so
+# no SIGHUP reaches the program when the terminal goes away. The program gets
+# the default actions as usual.
+WRAPPER=$WORK/run-nevrath.sh
+cat >"$WRAPPER" <<EOF
+#!/bin/sh
+cd "\$1" || exit 99
+trap : INT
+[ "\$3" = keep ] && trap : HUP
+stty -g >"\$1/stty.before"
+TERM=\$2 LC_ALL=C.UTF-8 sh -c 'echo \$\$ >nevrath.pid; exec "\$0"' "$BINARY"
+status=\$?
+stty -g >"\$1/stty.after" 2>/dev/null
+echo "nevrath ended with status \$status"
+echo \$status >"\$1/status"
+sleep 0.5  # the test reads the terminal's modes meanwhile
+exit \$status
+EOF
+chmod +x "$WRAPPER"
+
+start() { # name [keep]
+  tm new-session -d -s "$1" -x 80 -y 25 "$WRAPPER $WORK/$1 $TERM_NAME ${2:-}" \; \
+    set-option -g remain-on-exit on >/dev/null
+}
+
+screen_text() { tm capture-pane -p -N -t "$1"; }
+whole_text() { tm capture-pane -p -S - -t "$1"; }
+row() { screen_text "$1" | sed -n "$(($2 + 1))p"; }
+pane() { tm display-message -p -t "$1" "$2"; }
+cursor() { pane "$1" '#{cursor_x},#{cursor_y}'; }
+
+# Waits (at most five seconds) until row ROW shows TEXT at column COL.
+wait_for_at() { # name row col text
+  local i line
+  for i in $(seq 100); do
+    line=$(row "$1" "$2")
+    [ "${line:$3:${#4}}" = "$4" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Checks text at a position, waiting for it to appear; on failure shows the screen.
+expect_at() { # name row col text [what]
+  if wait_for_at "$1" "$2" "$3" "$4"; then
+    pass "$1: ${5:-row $2 column $3 reads \"$4\"}"
+  else
+    fail "$1: ${5:-row $2 column $3 should read \"$4\"}; the screen is:"
+    screen_text "$1" | sed 's/^/    |/'
+  fi
+}
+
+expect_cursor() { # name col,row what
+  local i
+  for i in $(seq 40); do
+    [ "$(cursor "$1")" = "$2" ] && break
+    sleep 0.05
+  done
+  if [ "$(cursor "$1")" = "$2" ]; then pass "$1: $3"; else fail "$1: $3: the cursor is at $(cursor "$1"), not $2"; fi
+}
+
+key() { tm send-keys -t "$1" "${@:2}"; }
+
+# Waits (at most ten seconds) until the program has ended: the wrapper has
+# noted its status and still holds the pane (it sleeps a little before it
+# ends), so the terminal's modes are those the shell gets back.
+wait_for_status() { # name
+  local i
+  for i in $(seq 200); do
+    [ -s "$WORK/$1/status" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+expect_ended() { # name status
+  if ! wait_for_status "$1"; then
+    fail "$1: the program did not end: $(screen_text "$1")"
+    return
+  fi
+  local status modes
+  modes=$(pane "$1" 'alt=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_cursor_flag}#{keypad_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}#{mouse_standard_flag}')
+  status=$(cat "$WORK/$1/status")
+  if [ "$status" = "$2" ]; then pass "$1: ended with status $2"; else fail "$1: ended with status $status, not $2"; fi
+  if cmp -s "$WORK/$1/stty.before" "$WORK/$1/stty.after"; then
+    pass "$1: terminal modes restored"
+  else
+    fail "$1: terminal modes differ after the program"
+  fi
+  if [ "$modes" = "alt=0 cursor=1 keypad=00 mouse=0000" ]; then
+    pass "$1: main screen, visible cursor, keypad and mouse modes off"
+  else
+    fail "$1: the terminal is left with $modes"
+  fi
+  local i
+  for i in $(seq 40); do
+    whole_text "$1" | grep -qF "nevrath ended with status $2" && break
+    sleep 0.05
+  done
+  if whole_text "$1" | grep -qF "nevrath ended with status $2"; then
+    pass "$1: the shell's line follows on the restored terminal"
+  else
+    fail "$1: the pane does not show the shell's line"
+  fi
+}
+
+expect_no_work_files() { # name
+  local left
+  left=$(find "$WORK/$1" -name '*.tmp')
+  if [ -z "$left" ]; then pass "$1: no work file left"; else fail "$1: work files left: $left"; fi
+}
+
+# An own-size archive of three 8 x 4 images (storage format 16, whole-image
+# planes) with a palette record of two colours.
+make_archive() { # path
+  "$PYTHON" - "$1" <<'PY'
+import struct, sys
+images = []
+for n in range(3):
+    pixels = [(x * 3 + y * 5 + n * 7) % 200 for y in range(4) for x in range(8)]
+    planes = [pixels[p] for k in range(4) for p in range(k, 32, 4)]
+    images.append(struct.pack('<hhhBB', 4, 0, 0, 2, 16) + bytes(planes))
+out = bytearray(struct.pack('<IIhhI', 0x31424C54, 0, 4, 0, 0x7A7A7A01))
+out += bytes(34 - len(out))
+out[32] = 1  # the palette test value at offset 30 is not zero
+offset = len(out)
+for k, image in enumerate(images):
+    struct.pack_into('<I', out, 20 + 4 * k, offset)
+    offset += len(image)
+struct.pack_into('<I', out, 16, offset)
+for image in images:
+    out += image
+out += struct.pack('<hhhh', 0, 0, 2, 0) + bytes([10, 20, 30, 40, 50, 60])
+open(sys.argv[1], 'wb').write(out)
+PY
+}
+
+dos_path() { echo "C:$(echo "$1" | tr '/a-z' '\\A-Z')"; }
+# The Path field's text: the path, or its short form when longer than 30.
+path_field() { # dos-path
+  local text=$1 tail position
+  if [ ${#text} -le 30 ]; then echo "$text"; return; fi
+  tail=${text: -24}
+  position=$(expr index "$tail" '\\')
+  echo "${text:0:3}..\\${text: -$((24 - position))}"
+}
+
+# 1. The whole flow.
+name=flow
+mkdir -p "$WORK/$name/sub"
+make_archive "$WORK/$name/castle.tlb"
+DOS_DIR=$(dos_path "$WORK/$name")
+start $name
+
+expect_at $name 1 21 "NEVRATH Conversion Program, V1.20" "the main menu's title"
+expect_at $name 13 2 "Number: " "the main menu asks for a number"
+key $name 1
+expect_at $name 5 2 "Which method would you like to use?"
+expect_at $name 7 2 " 1) Convert a single file..."
+expect_at $name 9 2 " 2) Convert all of the TLB files..."
+expect_at $name 11 2 " 3) Return to main menu..."
+expect_cursor $name 10,13 "the conversion menu's cursor stands behind \"Number: \""
+key $name 1
+expect_at $name 23 0 "██Selected file=castle.tlb" "the picker selects the archive"
+# The heading runs from column 2 on the frame; the page number, printed
+# last, covers it from column 62.
+heading="Imported art (*.tlb) files in $DOS_DIR$(printf '█%.0s' $(seq 60))"
+expect_at $name 0 2 "${heading:0:60}" "the picker's heading names the input directory"
+expect_at $name 0 62 "Page: 1 of 1" "one page"
+expect_at $name 2 0 "█ castle.tlb" "the archive is the first name of the page"
+if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+
+key $name Enter
+expect_at $name 1 2 "CASTLE.TLB contains 3 images."
+expect_at $name 3 2 "Would you like to extract only (O)ne image or (A)ll of them?"
+expect_at $name 5 2 "Press <O> for one image, or <A> for all."
+key $name o
+expect_at $name 7 2 "Which image would you like? (1 to 3) "
+expect_cursor $name 39,7 "the reply is typed behind the question"
+key $name 2
+expect_at $name 7 39 "2" "the reply is echoed"
+key $name Enter
+expect_at $name 2 2 "Would you like to convert another file? (Y)es or (N)o:"
+if row $name 0 | grep -qE '^Extracting\.*Compressing\.*Success!'; then
+  pass "$name: the picture line reads Extracting, Compressing, Success!"
+else
+  fail "$name: the picture line is \"$(row $name 0)\""
+fi
+# castle: a base of 6 letters is the whole prefix; picture 2 of 3 is padded to 8.
+pictures=$(cd "$WORK/$name" && ls ./*.pcx 2>/dev/null | tr '\n' ' ')
+if [ "$pictures" = "./castle02.pcx " ]; then pass "$name: the one picture is castle02.pcx"; else fail "$name: pictures written: $pictures"; fi
+if [ -e "$WORK/$name/castle02.pcx" ]; then
+  size=$(od -An -tu2 -j8 -N4 "$WORK/$name/castle02.pcx" | tr -s ' ')
+  if [ "$size" = " 7 3" ]; then pass "$name: castle02.pcx is 8 x 4"; else fail "$name: castle02.pcx declares x/y max$size"; fi
+fi
+key $name n
+expect_at $name 5 2 "Current Input directory is $DOS_DIR" "\"n\" goes back to the main menu"
+
+key $name 2
+expect_at $name 3 15 "╔═[■]═══════════ Change Directory ═══════════════╗" "the Change Directory frame"
+expect_at $name 6 19 "$(path_field "$DOS_DIR")" "the Path field shows the input directory"
+expect_at $name 9 19 "..           " "\"..\" is the first entry"
+expect_at $name 10 19 "sub          " "the subdirectory is listed"
+expect_at $name 19 18 "◄■▒" "the thumb stands at the start of the track"
+expect_cursor $name 19,9 "the cursor rests on the highlighted entry"
+key $name Down
+expect_cursor $name 19,10 "Down moves to the subdirectory"
+expect_at $name 19 46 "▒■►" "the thumb moves to the end of the track (1 entry)"
+key $name Enter
+expect_at $name 6 19 "$(printf '%-30s' "$(path_field "$DOS_DIR\\SUB")")" "Enter goes down into SUB"
+expect_at $name 10 19 "             " "SUB holds no directory"
+expect_cursor $name 19,9 "the selection starts again at \"..\""
+key $name Enter
+expect_at $name 6 19 "$(printf '%-30s' "$(path_field "$DOS_DIR")")" "\"..\" goes back up"
+expect_at $name 10 19 "sub          " "the subdirectory is listed again"
+key $name Escape
+expect_at $name 5 2 "Current Input directory is $DOS_DIR" "Esc cancels: the input directory is the one before"
+if [ -e "$WORK/$name/nevrath.ini" ]; then fail "$name: Cancel wrote the settings file"; else pass "$name: Cancel saves nothing"; fi
+key $name 3
+expect_ended $name 0
+expect_no_work_files $name
+if whole_text $name | grep -qF "Change Directory"; then fail "$name: the program's screen stays after the end"; fi
+
+# 2. Ctrl-C in the Change Directory dialog.
+name=interrupt
+mkdir -p "$WORK/$name/deeper"
+start $name
+expect_at $name 13 2 "Number: " "the main menu"
+key $name 2
+expect_at $name 10 19 "deeper       " "the dialog lists the subdirectory"
+key $name C-c
+expect_ended $name 130
+expect_no_work_files $name
+if whole_text $name | grep -qF "Program terminated prematurely.."; then
+  pass "$name: the last words are on the restored terminal"
+else
+  fail "$name: the last words are missing"
+fi
+
+# 3. The terminal goes away while the picker is shown: once with the shell
+# that started the program ending with it (the program then gets SIGHUP),
+# once with the shell living on (the program sees only its terminal close).
+running() { # pid: alive and not a zombie
+  [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]
+}
+for name in hangup hangup-unsignalled; do
+  mkdir -p "$WORK/$name"
+  make_archive "$WORK/$name/castle.tlb"
+  if [ $name = hangup ]; then start $name; else start $name keep; fi
+  expect_at $name 13 2 "Number: " "the main menu"
+  key $name 1
+  expect_at $name 5 2 "Which method would you like to use?" "the conversion menu"
+  key $name 1
+  expect_at $name 23 0 "██Selected file=castle.tlb" "the picker"
+  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: art.tmp exists while the picker is shown"; else fail "$name: no art.tmp"; fi
+  pid=$(cat "$WORK/$name/nevrath.pid" 2>/dev/null)
+  tm kill-pane -t $name
+  for i in $(seq 100); do
+    running "$pid" || break
+    sleep 0.05
+  done
+  if running "$pid"; then
+    fail "$name: the program runs on after its terminal closed"
+    kill -9 "$pid" 2>/dev/null
+  else
+    pass "$name: the program ended when its terminal closed"
+  fi
+  if [ $name = hangup-unsignalled ]; then
+    for i in $(seq 40); do [ -s "$WORK/$name/status" ] && break; sleep 0.05; done
+    if [ "$(cat "$WORK/$name/status" 2>/dev/null)" = 129 ]; then
+      pass "$name: status 129, as for SIGHUP"
+    else
+      fail "$name: status $(cat "$WORK/$name/status" 2>/dev/null), not 129"
+    fi
+  fi
+  expect_no_work_files $name
+done
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
