@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -184,6 +186,12 @@ class TerminalBackend final : public ConsoleBackend {
     if (!keys_.empty() || !pointer_events_.empty()) return;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     poll(&input, 1, kIdleWaitMilliseconds);  // a signal or a resize ends it early too
+    // The terminal went away without a SIGHUP reaching us (the process
+    // that held it outlived it): end as the signal would, not spin on it.
+    if ((input.revents & POLLHUP) != 0 && !hangup_raised_) {
+      hangup_raised_ = true;
+      raise(SIGHUP);
+    }
   }
 
   void WorkPulse() override {
@@ -243,6 +251,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   SCREEN* screen_ = nullptr;
   bool closed_ = false;
+  bool hangup_raised_ = false;
   int colours_ = 0;  // 16, 8 or 0 (monochrome)
   bool sgr_mouse_ = false;
   Glyph glyphs_[256];
