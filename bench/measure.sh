@@ -1,0 +1,44 @@
+# Shared by the benchmark scripts (sourced). Times a command in wall-clock
+# seconds with millisecond resolution and reads its peak resident memory
+# from GNU time.
+
+# measure_runs N COMMAND...: runs the command N times (its output discarded,
+# no input); prints "median-seconds peak-KiB status" (the peak of all runs;
+# status 0, or the exit status of a run that failed). MEASURE_BEFORE, when
+# set, is evaluated before each run, outside the time.
+measure_runs() {
+  local runs=$1 n start end status=0 report=${TMPDIR:-/tmp}/nevrath-measure-$$.txt
+  shift
+  local times=() peak=0 kib
+  for n in $(seq "$runs"); do
+    [ -n "${MEASURE_BEFORE:-}" ] && eval "$MEASURE_BEFORE"
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$report" "$@" </dev/null >/dev/null 2>&1 || status=$?
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+    kib=$(tail -1 "$report" | tr -cd 0-9)
+    [ -n "$kib" ] && [ "$kib" -gt "$peak" ] && peak=$kib
+  done
+  rm -f "$report"
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  awk -v us="$median" -v kib="$peak" -v status="$status" 'BEGIN { printf "%.3f %d %d\n", us / 1e6, kib, status }'
+}
+
+# mib KIB: KiB as MiB with one decimal.
+mib() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
+
+# A Release build of the program in the given directory, made when missing.
+ensure_release_build() { # root build-dir
+  if [ ! -x "$2/nevrath" ]; then
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DNEVRATH_TESTS=OFF >/dev/null
+    cmake --build "$2" -j "$(nproc)" --target nevrath >/dev/null
+  fi
+}
+
+need_tools() { # tool...
+  local tool
+  for tool in "$@"; do
+    [ -x "$tool" ] || { echo "missing $tool (Debian: time, imagemagick, netpbm)" >&2; exit 1; }
+  done
+}
