@@ -28,11 +28,14 @@ measure_runs() {
 # mib KIB: KiB as MiB with one decimal.
 mib() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
 
-# A Release build of the program in the given directory, made when missing.
+# A Release build of the program in the given directory, brought up to date.
 ensure_release_build() { # root build-dir
-  if [ ! -x "$2/nevrath" ]; then
+  if [ ! -f "$2/CMakeCache.txt" ]; then
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DNEVRATH_TESTS=OFF >/dev/null
-    cmake --build "$2" -j "$(nproc)" --target nevrath >/dev/null
+  fi
+  cmake --build "$2" -j "$(nproc)" --target nevrath >/dev/null
+  if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$2/CMakeCache.txt"; then
+    echo "note: $2 is not a Release build; its figures are not the program's" >&2
   fi
 }
 
