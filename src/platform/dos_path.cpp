@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error_code.h"
+#include "platform/name_cache.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ bool FindOnDisk(const std::string& parent, const std::string& wanted, std::strin
   if (lstat(JoinHost(parent, wanted).c_str(), &info) == 0) {
     found = wanted;
     return true;
+  }
+  switch (FindCaseVariant(parent, wanted, found)) {
+    case CaseMatch::Found: return true;
+    case CaseMatch::None: return false;
+    case CaseMatch::Unknown: break;
   }
   DIR* dir = opendir(parent.c_str());
   if (dir == nullptr) return false;
