@@ -361,7 +361,12 @@ std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
   // Fast path: the bytes are in the window.
   if (s->position >= s->window_start &&
       s->position - s->window_start + static_cast<std::uint32_t>(count) <= s->window_length) {
-    std::memcpy(buffer, s->window + (s->position - s->window_start), static_cast<std::size_t>(count));
+    const unsigned char* from = s->window + (s->position - s->window_start);
+    if (count == 8) {
+      std::memcpy(buffer, from, 8);  // the reader's groups: no call
+    } else {
+      std::memcpy(buffer, from, static_cast<std::size_t>(count));
+    }
     s->position += static_cast<std::uint32_t>(count);
     return count;
   }
@@ -379,6 +384,91 @@ void SlotWrite(int slot, const void* buffer, std::int32_t count) {
   if (count <= 0) return;
   if (WriteIntoWindow(*s, buffer, static_cast<std::uint32_t>(count))) return;
   WriteSlow(*s, buffer, count);
+}
+
+std::int32_t SlotWriteSpaced(int slot, std::uint32_t position, std::uint32_t spacing,
+                             const void* bytes, std::int32_t count) {
+  if (count <= 0) return 0;
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return 0;
+  if (!CanPosition(s->mode)) {
+    ErrorCode = kErrNotOpenForReading;  // as the first SlotSeek
+    return 0;
+  }
+  if (!CanWrite(s->mode)) {
+    ErrorCode = kErrNotOpenForWriting;  // as the first SlotWrite
+    return 0;
+  }
+  const unsigned char* from = static_cast<const unsigned char*>(bytes);
+  std::int32_t done = 0;
+  std::uint32_t at = position;
+  while (done < count) {
+    // A stretch of bytes that one-byte writes would each store into the
+    // window without moving it: over bytes it holds, or, when the window
+    // reaches the end of the file, past its end with the gaps zeroed. Those
+    // go in at once; positions never wrap within a stretch.
+    std::int32_t stretch = 0;
+    std::uint64_t offset = 0;
+    bool past_end = false;
+    if (spacing > 0 && at >= s->window_start) {
+      offset = at - s->window_start;
+      const std::uint64_t limit =
+          offset < s->window_length ? s->window_length
+          : (offset < s->capacity && s->window_start + s->window_length == s->size) ? s->capacity
+                                                                                    : 0;
+      if (limit > offset) {
+        past_end = offset >= s->window_length;
+        std::uint64_t fit = (limit - offset - 1) / spacing + 1;
+        const std::uint64_t unwrapped = (std::uint64_t{0xFFFFFFFFu} - at) / spacing + 1;
+        if (fit > unwrapped) fit = unwrapped;
+        const std::uint64_t left = static_cast<std::uint64_t>(count - done);
+        stretch = static_cast<std::int32_t>(fit < left ? fit : left);
+      }
+    }
+    if (stretch > 0) {
+      const std::uint32_t first = static_cast<std::uint32_t>(offset);
+      const std::uint32_t last = first + static_cast<std::uint32_t>(stretch - 1) * spacing;
+      unsigned char* const window = s->window;
+      if (past_end) {
+        std::memset(window + s->window_length, 0, last + 1 - s->window_length);
+        s->window_length = last + 1;
+        if (s->window_start + s->window_length > s->size) s->size = s->window_start + s->window_length;
+      }
+      for (std::int32_t n = 0; n < stretch; ++n) {
+        window[first + static_cast<std::uint32_t>(n) * spacing] = from[done + n];
+      }
+      if (s->dirty_begin == s->dirty_end) {
+        s->dirty_begin = first;
+        s->dirty_end = last + 1;
+      } else {
+        if (first < s->dirty_begin) s->dirty_begin = first;
+        if (last + 1 > s->dirty_end) s->dirty_end = last + 1;
+      }
+      s->position = s->window_start + last + 1;
+      done += stretch;
+      at += static_cast<std::uint32_t>(stretch) * spacing;
+      continue;
+    }
+    // Any other byte, as SlotSeek and SlotWrite place it.
+    s->position = at;
+    if (!WriteIntoWindow(*s, from + done, 1)) WriteSlow(*s, from + done, 1);
+    if (ErrorCode != 0) return done;
+    ++done;
+    at += spacing;
+  }
+  return count;
+}
+
+std::int32_t SlotWriteRoom(int slot) {
+  if (slot < 1 || slot > kSlotCount) return 0;
+  const Slot& s = g_slots[slot - 1];
+  if (!CanWrite(s.mode) || s.position < s.window_start) return 0;
+  // As WriteIntoWindow decides.
+  const std::uint64_t offset = s.position - s.window_start;
+  if (offset > s.capacity) return 0;
+  if (offset > s.window_length && s.window_start + s.window_length != s.size) return 0;
+  return static_cast<std::int32_t>(s.capacity - offset);
 }
 
 void SlotSeek(int slot, std::uint32_t position) {

@@ -27,6 +27,21 @@ void SlotClose(int slot);
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count);
 void SlotWrite(int slot, const void* buffer, std::int32_t count);
 void SlotSeek(int slot, std::uint32_t position);
+// The most bytes a SlotWrite at the current position can take into the
+// slot's buffer without writing anything out (0 for a closed slot or one that
+// goes straight to the file). A write of at most that many bytes cannot
+// fail, and leaves the slot exactly as the same bytes written in several
+// smaller writes would; a writer that must fail where its smaller writes
+// would have failed writes them one by one when its bytes do not fit. Sets
+// no ErrorCode: nothing is done to the file.
+std::int32_t SlotWriteRoom(int slot);
+// Writes bytes[i] at position + i x spacing for i = 0 to count - 1, exactly
+// as count pairs of SlotSeek and a one-byte SlotWrite would (the same bytes,
+// sizes and error codes), stopping at the first failure. Returns the number
+// of bytes written before it. Serves the planar pixel stores, which put
+// every fourth byte of a file.
+std::int32_t SlotWriteSpaced(int slot, std::uint32_t position, std::uint32_t spacing,
+                             const void* bytes, std::int32_t count);
 void SlotSeekEnd(int slot);
 std::uint32_t SlotPosition(int slot);
 std::uint32_t SlotSize(int slot);

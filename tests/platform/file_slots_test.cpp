@@ -471,4 +471,147 @@ TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
   EXPECT_TRUE(dir_.Read("pixels.tmp") == model.bytes);
 }
 
+// Spaced writes (the planar pixel stores) against the one-byte writes they
+// stand for, on two copies of a file in two slots: the same positions, sizes
+// and codes after every step, and the same bytes on disk whenever they are
+// looked at, so the buffer is written out at the same moments too.
+TEST_F(FileSlotsTest, SpacedWritesDoWhatOneByteWritesDo) {
+  std::mt19937 random(977);
+  std::string initial(90000, '\0');
+  for (char& c : initial) c = static_cast<char>(random() & 0xff);
+  dir_.Write("spaced.tmp", initial);
+  dir_.Write("single.tmp", initial);
+  SlotOpen(1, "spaced.tmp", SlotMode::ReadWrite);
+  SlotOpen(2, "single.tmp", SlotMode::ReadWrite);
+  ASSERT_EQ(ErrorCode, 0);
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const std::uint32_t size = SlotSize(1);
+    const unsigned op = random() % 10;
+    if (op < 5) {
+      // Anywhere, or just after the last write (over bytes of the file that
+      // a buffer moved on by a large write does not hold).
+      const std::uint32_t start =
+          random() % 2 == 0 ? random() % (size + 2000) : SlotPosition(1) + random() % 16;
+      const std::uint32_t spacing = op == 0 ? 1 + random() % 300 : 1 + random() % 5;
+      std::string bytes(1 + random() % (op == 1 ? 40000 : 3000), '\0');
+      for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+      const std::int32_t count = static_cast<std::int32_t>(bytes.size());
+      EXPECT_EQ(SlotWriteSpaced(1, start, spacing, bytes.data(), count), count);
+      const std::uint8_t spaced_code = ErrorCode;
+      for (std::int32_t n = 0; n < count; ++n) {
+        SlotSeek(2, start + static_cast<std::uint32_t>(n) * spacing);
+        SlotWrite(2, bytes.data() + n, 1);
+      }
+      ASSERT_EQ(spaced_code, ErrorCode);
+    } else if (op < 7) {
+      const std::uint32_t target = random() % (size + 70000);
+      const std::size_t count = random() % 4 == 0 ? 65536 + random() % 10000 : 1 + random() % 3000;
+      std::string bytes(count, static_cast<char>(step));
+      for (int slot : {1, 2}) {
+        SlotSeek(slot, target);
+        WriteBytes(slot, bytes);
+      }
+    } else if (op < 9) {
+      const std::uint32_t target = random() % (size + 100);
+      const std::int32_t count = 1 + static_cast<std::int32_t>(random() % 70000);
+      SlotSeek(1, target);
+      const std::string spaced = ReadBytes(1, count);
+      const std::uint8_t spaced_code = ErrorCode;
+      SlotSeek(2, target);
+      ASSERT_EQ(ReadBytes(2, count), spaced);
+      ASSERT_EQ(ErrorCode, spaced_code);
+    } else {
+      ASSERT_TRUE(dir_.Read("spaced.tmp") == dir_.Read("single.tmp"));
+    }
+    ASSERT_EQ(SlotPosition(1), SlotPosition(2));
+    ASSERT_EQ(SlotSize(1), SlotSize(2));
+  }
+  SlotClose(1);
+  SlotClose(2);
+  EXPECT_TRUE(dir_.Read("spaced.tmp") == dir_.Read("single.tmp"));
+}
+
+TEST_F(FileSlotsTest, SpacedPositionsWrapAsThirtyTwoBitPositionsDo) {
+  SlotCreate(1, "spaced.tmp");
+  EXPECT_EQ(SlotWriteSpaced(1, 0xFFFFFFFEu, 1, "abcd", 4), 4);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(SlotPosition(1), 2u);
+  SlotClose(1);
+  struct stat info;
+  ASSERT_EQ(stat(dir_.File("spaced.tmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0x100000000LL);
+  SlotOpen(1, "spaced.tmp", SlotMode::Read);
+  EXPECT_EQ(ReadBytes(1, 3), std::string("cd\0", 3));
+  SlotClose(1);
+}
+
+TEST_F(FileSlotsTest, SpacedWritesFailAsTheirOneByteWritesWould) {
+  // Not open for positioning, then not open for writing: nothing is written.
+  dir_.Write("ro.tmp", "abcdef");
+  SlotOpen(1, "ro.tmp", SlotMode::ReadSeek);
+  EXPECT_EQ(SlotWriteSpaced(1, 0, 4, "xy", 2), 0);
+  EXPECT_EQ(ErrorCode, kErrNotOpenForWriting);
+  SlotClose(1);
+  SlotOpen(1, "ro.tmp", SlotMode::Write);
+  EXPECT_EQ(SlotWriteSpaced(1, 0, 4, "xy", 2), 0);
+  EXPECT_EQ(ErrorCode, kErrNotOpenForReading);
+  SlotClose(1);
+  EXPECT_EQ(dir_.Read("ro.tmp"), "abcdef");
+
+  // A file size limit: the spaced write stops at the byte whose one-byte
+  // write fails, the one that makes the buffer go out past the limit.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 100000;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string bytes(60000, 'p');
+  SlotCreate(1, "spaced.tmp");
+  const std::int32_t spaced = SlotWriteSpaced(1, 0, 4, bytes.data(), 60000);
+  const std::uint8_t spaced_code = ErrorCode;
+  SlotClose(1);
+  SlotCreate(2, "single.tmp");
+  std::int32_t single = 0;
+  while (single < 60000) {
+    SlotSeek(2, 4u * static_cast<std::uint32_t>(single));
+    SlotWrite(2, bytes.data() + single, 1);
+    if (ErrorCode != 0) break;
+    ++single;
+  }
+  const std::uint8_t single_code = ErrorCode;
+  SlotClose(2);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(spaced_code, kErrShortWrite);
+  EXPECT_EQ(single_code, kErrShortWrite);
+  EXPECT_LT(spaced, 60000);
+  EXPECT_EQ(spaced, single);
+  EXPECT_TRUE(dir_.Read("spaced.tmp") == dir_.Read("single.tmp"));
+}
+
+TEST_F(FileSlotsTest, WriteRoomIsWhatTheBufferTakesWithoutWritingOut) {
+  SlotCreate(1, "big.tmp");
+  WriteBytes(1, std::string(100, 'a'));
+  const std::int32_t room = SlotWriteRoom(1);
+  EXPECT_EQ(room, 65536 - 100);
+  WriteBytes(1, std::string(static_cast<std::size_t>(room), 'b'));
+  EXPECT_EQ(SlotWriteRoom(1), 0);
+  EXPECT_EQ(dir_.Read("big.tmp"), "");  // all still in the buffer
+  WriteBytes(1, "c");                   // the buffer goes out, and moves on
+  EXPECT_EQ(dir_.Read("big.tmp").size(), 65536u);
+  EXPECT_EQ(SlotWriteRoom(1), 65535);
+  SlotSeek(1, 10);  // behind the buffer
+  EXPECT_EQ(SlotWriteRoom(1), 0);
+  EXPECT_EQ(ErrorCode, 0);
+
+  // No room where every write goes to the file or none is allowed.
+  SlotOpen(2, "big.tmp", SlotMode::Read);
+  EXPECT_EQ(SlotWriteRoom(1), 0);  // a file two slots hold
+  EXPECT_EQ(SlotWriteRoom(2), 0);  // read only
+  EXPECT_EQ(SlotWriteRoom(3), 0);  // closed
+  EXPECT_EQ(SlotWriteRoom(9), 0);  // no such slot
+}
+
 }  // namespace
