@@ -126,6 +126,12 @@ int main(int argc, char** argv) {
   Seed("spr1.tlb", "sprite", BuildSingleSetTlb(Images({{16, 12, 2, 3}, {12, 12, -1, 0}, {8, 8, 4, 4}}, 1)));
   Seed("cbo1.tlb", "pair", BuildSingleSetTlb(Images({{20, 16, 0, 0}, {12, 30, 0, 0}, {8, 8, 0, 0}}, 2)));
   Seed("cpi1.tlb", "pair", BuildSingleSetTlb(Images({{32, 28, 0, 0}, {16, 16, 0, 0}}, 4)));
+  // The special pair file of 190 images (two of them written alone).
+  Seed("cbo1.tlb", "pair-190", BuildSingleSetTlb(Images(Same(190, 4, 1), 2)));
+  // A fourth sprite view finds no canvas: the error report.
+  Seed("spr1.tlb", "sprite-4", BuildSingleSetTlb(Images(Same(4, 8, 8), 0)));
+  Seed("8x8a.tlb", "walls-two-sets",
+       BuildMultiSetTlb({Images(Same(12, 8, 4), 1), Images(Same(4, 8, 6), 2)}, true));
   Seed("bac1.tlb", "window", BuildSingleSetTlb(Images({{20, 12, -4, -6}, {12, 8, 20, 3}}, 0)));
   Seed("pic1.tlb", "window", BuildSingleSetTlb(Images({{16, 16, 0, 0}}, 3)));
   Seed("gen1.tlb", "centred", BuildSingleSetTlb(Images({{12, 10, 0, 0}, {40, 4, 0, 0}}, 2)));
