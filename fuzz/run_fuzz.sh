@@ -18,8 +18,10 @@ for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/mak
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
 
-rm -rf "$build/fuzz-seeds"
-"$bin/make_fuzz_seeds" "$build/fuzz-seeds" || exit 2
+# Fresh seeds for this run only (two runs side by side keep their own).
+seeds=$(mktemp -d "$build/fuzz-seeds-XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
+"$bin/make_fuzz_seeds" "$seeds" >/dev/null || exit 2
 mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-findings" "$build/fuzz-logs"
 
 # Leaks are checked by the harness in every child; the fuzzer's own memory
@@ -37,7 +39,7 @@ for target in ${FUZZ_TARGETS:-convert decode}; do
   (cd "$build/fuzz-findings" &&
     "$bin/nevrath_${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=0 -timeout=30 \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$target-" "${fork[@]}" \
-      "$build/fuzz-corpus/$target" "$build/fuzz-seeds/$target") >"$log" 2>&1
+      "$build/fuzz-corpus/$target" "$seeds/$target") >"$log" 2>&1
   status=$?
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | awk '{s += $2} END {print s + 0}')
   [ "$runs" -eq 0 ] && runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
