@@ -87,9 +87,73 @@ void StartPixelReader() {
   PixelReader.TailTaken = 0;
 }
 
-std::uint8_t NextPixelByteFromNewGroup() {
+void LoadPixelGroup() {
+  Ending.SectionNumber = 2;
   if (!GroupFromReadBuffer()) GroupFromFile();
+}
+
+std::uint8_t NextPixelByteFromNewGroup() {
+  LoadPixelGroup();
   return PixelReader.Group[PixelReader.ByteIndex++];
+}
+
+void TakePixelBytes(std::uint8_t* bytes, std::int32_t count) {
+  if (count <= 0) return;
+  Ending.SectionNumber = 2;
+  // The rest of the current group.
+  std::int32_t index = PixelReader.ByteIndex;
+  if (index < 8) {
+    const std::int32_t take = count < 8 - index ? count : 8 - index;
+    std::memcpy(bytes, PixelReader.Group + index, static_cast<std::size_t>(take));
+    PixelReader.ByteIndex = static_cast<std::int16_t>(index + take);
+    bytes += take;
+    count -= take;
+  }
+  // Whole groups: from the read-ahead as GroupFromReadBuffer takes them, then
+  // from the file in one read, each counted as its own group read would be.
+  while (count >= 8) {
+    const std::int32_t wanted = count / 8;
+    std::int32_t groups = 0;
+    if (PixelReader.BufferIndex < kGroupsFromFile) {
+      const std::int32_t at = std::int32_t{PixelReader.BufferIndex} * 8;
+      const std::int32_t available = ReadBuffer.Preloaded - at;
+      if (available <= 0) {
+        PixelReader.BufferIndex = kGroupsFromFile;
+        continue;
+      }
+      groups = available / 8 < wanted ? available / 8 : wanted;
+      if (groups == 0) break;  // the short final group of the read-ahead
+      std::memcpy(bytes, ReadBuffer.Bytes + at, static_cast<std::size_t>(groups) * 8);
+      PixelReader.BufferIndex = static_cast<std::int16_t>(PixelReader.BufferIndex + groups);
+      const std::uint32_t whole = PixelReader.WholeGroupsLeft;
+      PixelReader.WholeGroupsLeft =
+          whole > static_cast<std::uint32_t>(groups) ? whole - static_cast<std::uint32_t>(groups) : 0;
+    } else {
+      groups = ReadWholePixelGroups(bytes, wanted);
+      if (groups == 0) break;  // the short final group of the file
+      ProgressTicks(groups);
+    }
+    bytes += std::size_t{8} * static_cast<std::size_t>(groups);
+    count -= 8 * groups;
+  }
+  // Single bytes of the next group, or the final group's.
+  while (count > 0) {
+    *bytes++ = NextPixelByte();
+    --count;
+  }
+}
+
+std::int32_t ReadWholePixelGroups(std::uint8_t* bytes, std::int32_t max_groups) {
+  if (PixelReader.ByteIndex < 8 || PixelReader.BufferIndex < kGroupsFromFile) return 0;
+  const std::uint32_t whole = PixelReader.WholeGroupsLeft;
+  if (max_groups <= 0 || whole == 0) return 0;
+  const std::int32_t groups =
+      whole < static_cast<std::uint32_t>(max_groups) ? static_cast<std::int32_t>(whole) : max_groups;
+  Ending.SectionNumber = 2;
+  SlotRead(kInputSlot, bytes, 8 * groups);
+  CheckError();
+  PixelReader.WholeGroupsLeft = whole - static_cast<std::uint32_t>(groups);
+  return groups;
 }
 
 void TakeGroupsFromReadBuffer() { PixelReader.BufferIndex = 0; }

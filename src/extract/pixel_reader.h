@@ -22,6 +22,9 @@ inline constexpr std::int16_t kGroupsFromFile = 4000;
 
 // Starts the reader at the input file's current position (SectionNumber 1).
 void StartPixelReader();
+// Fetches the next group (SectionNumber 2): ByteIndex then points at its
+// first byte to deliver (0, or later in a short final group).
+void LoadPixelGroup();
 // Fetches the next group and returns its first byte to deliver.
 std::uint8_t NextPixelByteFromNewGroup();
 // The next byte of the file (SectionNumber 2). Reading past the end of the
@@ -32,6 +35,18 @@ inline std::uint8_t NextPixelByte() {
   if (PixelReader.ByteIndex >= 8) return NextPixelByteFromNewGroup();
   return PixelReader.Group[PixelReader.ByteIndex++];
 }
+// Copies the next count bytes into bytes, exactly as count calls of
+// NextPixelByte would give them, with the same groups fetched and counted;
+// whole groups go across in one piece, so a row costs one read, not one per
+// group.
+void TakePixelBytes(std::uint8_t* bytes, std::int32_t count);
+// When the current group is used up and the groups come from the file, reads
+// up to max_groups whole groups of it in one read into bytes (SectionNumber
+// 2) and returns how many; 0 when the next group must come through
+// LoadPixelGroup (the read-ahead, or the short final group). Counts no ticks:
+// the caller counts one for each group as it starts on it, where the reader
+// would have read it.
+std::int32_t ReadWholePixelGroups(std::uint8_t* bytes, std::int32_t max_groups);
 // The groups are taken from the ReadBuffer's read-ahead first (after
 // PreloadPixelFile), then from the file.
 void TakeGroupsFromReadBuffer();
