@@ -1,58 +1,156 @@
 #include "extract/image_decoders.h"
 
+#include "extract/bytes_at_hand.h"
 #include "extract/conversion_state.h"
+#include "extract/packed_rows.h"
 #include "extract/pixel_reader.h"
-#include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "shell/console.h"
 #include "shell/termination.h"
 
 PixelCursorRecord PixelCursor;
 
 namespace {
 
-constexpr int kOutputSlot = 1;
 constexpr std::int16_t kSectionConverting = 6;
+constexpr std::int16_t kSectionFetching = 2;
+constexpr std::int16_t kSectionStoring = 9;
 
-// Writes one byte into the PixelFile. Positions past the image are never read
-// back by any later stage, so they are counted but not written: a run code
-// that overshoots cannot grow the work file without bound.
-inline void WritePixelAt(std::uint32_t position, std::uint8_t value) {
-  if (position < PixelCursor.ImageSize) {
-    SlotSeek(kOutputSlot, position);
-    if (ErrorCode != 0) ReportErrorAndAbort();
-    SlotWrite(kOutputSlot, &value, 1);
-    if (ErrorCode != 0) ReportErrorAndAbort();
+// The planar formats store every fourth byte of the PixelFile; a stretch of
+// pixels of one plane goes into the PixelFile in one spaced write, with
+// SectionNumber 9 as at every store. On a failed write the ticks of the
+// groups read up to the failing pixel and of the pixels written before it
+// are handed on, then the error report.
+void WriteStretch(BytesAtHand& hand, std::uint32_t position, const std::uint8_t* bytes,
+                  std::int32_t count, std::int32_t& pending) {
+  Ending.SectionNumber = kSectionStoring;
+  const std::int32_t written = SlotWriteSpaced(kOutputSlot, position, 4, bytes, count);
+  if (ErrorCode != 0) {
+    CountGroupsThrough(hand, bytes + written, pending);
+    pending += written;
+    PassTicks(pending);
+    ReportErrorAndAbort();
   }
-  ProgressTick();
+  CountGroupsThrough(hand, bytes + count - 1, pending);
+  pending += count;
 }
 
-// Stores one byte at the cursor unless it is skipped, then advances the cursor.
-inline void Store(std::uint8_t value) {
-  Ending.SectionNumber = 9;
-  const bool skipped = (value == 255 && PixelCursor.SkipTransparent) ||
-                       (value == 0 && PixelCursor.SkipZero);
-  if (!skipped) WritePixelAt(PixelCursor.Position, value);
-  --PixelCursor.Remaining;
-  if (PixelCursor.Position == PixelCursor.LastPosition) {
-    if (PixelCursor.Layers == 2) {
-      PixelCursor.Position = 0;
-      PixelCursor.PlaneStart = 0;
-    } else {
-      PixelCursor.Position = PixelCursor.LastPosition + 1;
-      PixelCursor.PlaneStart = PixelCursor.Position;
-      PixelCursor.LastPosition += static_cast<std::uint32_t>(PixelCursor.Width);
+// One layer of the whole-image planar formats (16, 21, and each layer of 17):
+// W x H bytes, plane 0 at positions 0, 4, 8, ... then planes 1 to 3. Bytes of
+// a skipped value are not written, and not counted as pixels written.
+template <bool kSkipZero, bool kSkipTransparent>
+void DecodeWholeImagePlanes() {
+  const std::uint32_t size = PixelCursor.ImageSize;
+  auto skipped = [](std::uint8_t value) {
+    return (kSkipZero && value == 0) || (kSkipTransparent && value == 255);
+  };
+  std::uint8_t ahead[8 * kGroupsReadAhead];
+  BytesAtHand hand;
+  StartBytesAtHand(hand, ahead);
+  std::int32_t pending = 0;
+  std::uint32_t plane = 0;
+  std::uint32_t position = 0;
+  std::uint32_t left = size;  // bytes of the layer still to take
+  while (left > 0) {
+    // Every byte of the layer is certain to be taken.
+    if (hand.at == hand.end) RefillBytesAtHand(hand, static_cast<std::int32_t>(left), pending);
+    const std::uint8_t* bytes = hand.at;
+    std::uint32_t count = static_cast<std::uint32_t>(hand.end - hand.at);
+    if (count > left) count = left;
+    hand.at += count;
+    left -= count;
+    std::uint32_t at = 0;
+    while (at < count) {
+      if (skipped(bytes[at])) {
+        ++at;
+        position += 4;
+      } else {
+        // A stretch of written bytes within the plane.
+        std::uint32_t end = at + 1;
+        std::uint32_t limit = at + (size - position + 3) / 4;
+        if (limit > count) limit = count;
+        while (end < limit && !skipped(bytes[end])) ++end;
+        const std::int32_t stretch = static_cast<std::int32_t>(end - at);
+        WriteStretch(hand, position, bytes + at, stretch, pending);
+        position += 4u * static_cast<std::uint32_t>(stretch);
+        at = end;
+      }
+      if (position >= size) position = ++plane;
     }
-  } else {
-    PixelCursor.Position += 4;
   }
-  if (PixelCursor.Position > PixelCursor.LastPosition) {
-    // The next plane of the same stretch.
-    ++PixelCursor.PlaneStart;
-    PixelCursor.Position = PixelCursor.PlaneStart;
+  FinishBytesAtHand(hand, pending);
+  PassTicks(pending);
+  PixelCursor.Position = position;
+  PixelCursor.Remaining = 0;
+  Ending.SectionNumber = kSectionConverting;
+}
+
+// Stores count literal pixels of a sparse row at position, position + 4, ...
+// Those at or past the end of the image are never read back by a later
+// stage: they are counted but not written, so a run that overshoots cannot
+// grow the work file without bound.
+void StoreSparseLiterals(BytesAtHand& hand, std::uint32_t position, const std::uint8_t* bytes,
+                         std::int32_t count, std::int32_t& pending) {
+  const std::uint32_t size = PixelCursor.ImageSize;
+  std::int32_t at = 0;
+  while (at < count) {
+    if (position >= size) {
+      // Outside the image; positions wrap as 32-bit file positions do.
+      CountGroupsThrough(hand, bytes + at, pending);
+      ++pending;
+      ++at;
+      position += 4;
+      continue;
+    }
+    std::int32_t inside = static_cast<std::int32_t>((size - position + 3) / 4);
+    if (inside > count - at) inside = count - at;
+    WriteStretch(hand, position, bytes + at, inside, pending);
+    at += inside;
+    position += 4u * static_cast<std::uint32_t>(inside);
   }
+}
+
+// Plane by plane, each plane row by row, each row a list of codes ending in
+// 0: literal runs (1 to 127) and skips (128 to 255).
+void DecodeSparseRuns(std::int32_t width, std::int32_t height) {
+  std::uint8_t ahead[8 * kGroupsReadAhead];
+  BytesAtHand hand;
+  StartBytesAtHand(hand, ahead);
+  std::int32_t pending = 0;
+  // Code lists still to end after the current one: each takes a byte at least.
+  std::int32_t lists_after = 4 * height;
+  for (std::int32_t plane = 0; plane < 4; ++plane) {
+    for (std::int32_t row = 0; row < height; ++row) {
+      --lists_after;
+      std::uint32_t position = static_cast<std::uint32_t>(row * width + plane);
+      if (width == 0) continue;
+      for (;;) {
+        if (hand.at == hand.end) RefillBytesAtHand(hand, 1 + lists_after, pending);
+        const std::uint8_t code = *hand.at++;
+        if (code == 0) break;
+        if (code >= 128) {
+          position += 4u * static_cast<std::uint32_t>(256 - code);
+          continue;
+        }
+        std::int32_t count = code;
+        while (count > 0) {
+          // The literals, then this row's 0 at least.
+          if (hand.at == hand.end) RefillBytesAtHand(hand, count + 1 + lists_after, pending);
+          std::int32_t take = static_cast<std::int32_t>(hand.end - hand.at);
+          if (take > count) take = count;
+          const std::uint8_t* bytes = hand.at;
+          hand.at += take;
+          StoreSparseLiterals(hand, position, bytes, take, pending);
+          position += 4u * static_cast<std::uint32_t>(take);
+          count -= take;
+        }
+      }
+    }
+  }
+  FinishBytesAtHand(hand, pending);
+  PassTicks(pending);
+  Ending.SectionNumber = kSectionFetching;
 }
 
 void StartCursor(std::uint32_t last_position, std::int32_t remaining) {
@@ -60,83 +158,6 @@ void StartCursor(std::uint32_t last_position, std::int32_t remaining) {
   PixelCursor.PlaneStart = 0;
   PixelCursor.LastPosition = last_position;
   PixelCursor.Remaining = remaining;
-}
-
-// Formats 16 and 21, and each layer of format 17: the whole image plane by plane.
-void DecodeWholeImagePlanes(bool back_to_converting) {
-  while (PixelCursor.Remaining > 0) {
-    const std::uint8_t value = NextPixelByte();
-    if (back_to_converting) Ending.SectionNumber = kSectionConverting;
-    Store(value);
-    if (back_to_converting) Ending.SectionNumber = kSectionConverting;
-  }
-}
-
-// The packed format completes each row (all four of its planes) before the
-// next one begins, so a row is gathered in the ReadBuffer and goes into the
-// PixelFile in one write: the same bytes at the same positions, without a
-// file operation per pixel. Memory stays one row at most, whatever the height.
-inline void StoreInRow(std::uint8_t value) {
-  Ending.SectionNumber = 9;
-  PixelCursorRecord& c = PixelCursor;
-  const std::uint32_t width = static_cast<std::uint32_t>(c.Width);
-  const std::uint32_t row_start = c.LastPosition + 1 - width;
-  if (c.Position < c.ImageSize) ReadBuffer.Bytes[c.Position - row_start] = value;
-  ProgressTick();
-  --c.Remaining;
-  if (c.Position == c.LastPosition) {
-    if (row_start < c.ImageSize) {
-      SlotSeek(kOutputSlot, row_start);
-      if (ErrorCode != 0) ReportErrorAndAbort();
-      SlotWrite(kOutputSlot, ReadBuffer.Bytes, static_cast<std::int32_t>(width));
-      if (ErrorCode != 0) ReportErrorAndAbort();
-    }
-    c.Position = c.LastPosition + 1;
-    c.PlaneStart = c.Position;
-    c.LastPosition += width;
-  } else {
-    c.Position += 4;
-    if (c.Position > c.LastPosition) {
-      ++c.PlaneStart;
-      c.Position = c.PlaneStart;
-    }
-  }
-}
-
-void DecodePackedRows() {
-  ReadBuffer.Preloaded = 0;
-  while (PixelCursor.Remaining > 0) {
-    const std::uint8_t code = NextPixelByte();
-    if (code < 128) {
-      for (int n = 0; n <= code; ++n) StoreInRow(NextPixelByte());
-    } else {
-      const std::uint8_t value = NextPixelByte();
-      for (int n = 0; n < 257 - code; ++n) StoreInRow(value);
-    }
-  }
-}
-
-void DecodeSparseRuns(std::int32_t width, std::int32_t height) {
-  for (std::int32_t plane = 0; plane < 4; ++plane) {
-    for (std::int32_t row = 0; row < height; ++row) {
-      std::uint32_t position = static_cast<std::uint32_t>(row * width + plane);
-      if (width == 0) continue;
-      for (;;) {
-        const std::uint8_t code = NextPixelByte();
-        if (code == 0) break;
-        if (code < 128) {
-          for (int n = 0; n < code; ++n) {
-            const std::uint8_t value = NextPixelByte();
-            Ending.SectionNumber = 9;
-            WritePixelAt(position, value);
-            position += 4;
-          }
-        } else {
-          position += 4u * static_cast<std::uint32_t>(256 - code);
-        }
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -149,8 +170,6 @@ bool IsStorageFormat(std::uint8_t format) {
 bool IsOpaqueFormat(std::uint8_t format) {
   return format == kOpaquePlanar || format == kPackedRows;
 }
-
-void StorePixel(std::uint8_t value) { Store(value); }
 
 void DecodeImage() {
   const std::int32_t width = ImageHeader.Width;
@@ -166,14 +185,14 @@ void DecodeImage() {
     case kOpaquePlanar:
       StartCursor(last, size);
       StartPixelReader();
-      DecodeWholeImagePlanes(true);
+      DecodeWholeImagePlanes<false, false>();
       break;
     case kTransparentPlanar:
       FillTransparent(size);
       StartCursor(last, size);
       PixelCursor.SkipTransparent = 1;
       StartPixelReader();
-      DecodeWholeImagePlanes(true);
+      DecodeWholeImagePlanes<false, true>();
       break;
     case kLayeredPlanar:
       FillTransparent(size);
@@ -181,12 +200,14 @@ void DecodeImage() {
       PixelCursor.Layers = 2;
       PixelCursor.SkipTransparent = 1;
       StartPixelReader();
-      DecodeWholeImagePlanes(true);
-      // Layer 2 paints over layer 1 wherever it holds a colour other than 0 and 255.
-      PixelCursor.Remaining = size;
+      DecodeWholeImagePlanes<false, true>();
+      // Layer 2 paints over layer 1 wherever it holds a colour other than 0
+      // and 255. It starts at the archive's read position after layer 1's
+      // whole groups.
+      StartCursor(last, size);
       PixelCursor.SkipZero = 1;
       StartPixelReader();
-      DecodeWholeImagePlanes(true);
+      DecodeWholeImagePlanes<true, true>();
       break;
     case kPackedRows:
       StartCursor(static_cast<std::uint32_t>(width - 1), size);

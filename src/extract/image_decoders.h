@@ -17,7 +17,8 @@ bool IsStorageFormat(std::uint8_t format);
 // Formats 16 and 18 paint every pixel; the others leave index 255 as "not there".
 bool IsOpaqueFormat(std::uint8_t format);
 
-// Where the next decoded pixel goes.
+// Where the next decoded pixel goes. The decoders start it here and follow
+// it in locals while they store stretches of pixels; Remaining is left here.
 struct PixelCursorRecord {
   std::uint32_t Position = 0;      // p
   std::uint32_t PlaneStart = 0;    // q
@@ -30,9 +31,6 @@ struct PixelCursorRecord {
   std::uint32_t ImageSize = 0;     // W x H: positions from here on are never read back
 };
 extern PixelCursorRecord PixelCursor;
-
-// Stores one byte at the cursor (unless its value is skipped) and advances it.
-void StorePixel(std::uint8_t value);
 
 // Decodes the current ImageHeader's pixel data from the archive (input file,
 // read position on the first pixel byte) into the freshly created PixelFile

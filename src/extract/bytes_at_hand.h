@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/screen_model.h"
+#include "shell/console.h"
+#include "shell/startup.h"
+
+// The decoders take the archive's bytes in stretches instead of one
+// NextPixelByte per pixel. The bytes at hand are the rest of the reader's
+// current group, or whole groups read ahead in one read. Only groups whose
+// bytes the decoder is certain to take are read ahead, so the same groups are
+// read as one by one, none beyond, and the reader ends where it would have.
+//
+// What the error report and the progress dots can show stays as one by one:
+// a group read ahead counts its tick once its first byte is taken, and the
+// ticks counted in a decoder's local `pending` are handed on before every
+// file operation that can fail, so the dots shown before an error report are
+// the same.
+inline constexpr std::int32_t kGroupsReadAhead = 128;
+
+struct BytesAtHand {
+  const std::uint8_t* at = nullptr;   // next byte to take
+  const std::uint8_t* end = nullptr;  // end of the bytes at hand
+  std::uint8_t* ahead = nullptr;      // room for kGroupsReadAhead groups
+  bool from_ahead = false;            // the bytes are groups read ahead
+  std::int32_t ahead_counted = 0;     // groups read ahead whose tick is counted
+};
+
+// Hands on the ticks counted in pending, as ProgressTicks does.
+inline void PassTicks(std::int32_t& pending) {
+  if (pending <= 0) return;
+  // No dot and no look at the input fall within them: just the counting.
+  if (Screen.tick_counter + pending < Startup.TickInterval && Screen.ticks_until_look > pending) {
+    Screen.tick_counter = static_cast<std::int16_t>(Screen.tick_counter + pending);
+    Screen.ticks_until_look -= pending;
+  } else {
+    ProgressTicks(pending);
+  }
+  pending = 0;
+}
+
+// Starts with the reader's current group (ahead: 8 x kGroupsReadAhead bytes).
+void StartBytesAtHand(BytesAtHand& hand, std::uint8_t* ahead);
+
+// Counts the tick of every group read ahead up to the one holding last.
+inline void CountGroupsThrough(const BytesAtHand& hand, const std::uint8_t* last,
+                               std::int32_t& counted, std::int32_t& pending) {
+  if (!hand.from_ahead) return;
+  const std::int32_t started = static_cast<std::int32_t>((last - hand.ahead) / 8 + 1);
+  if (started > counted) {
+    pending += started - counted;
+    counted = started;
+  }
+}
+inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last, std::int32_t& pending) {
+  CountGroupsThrough(hand, last, hand.ahead_counted, pending);
+}
+
+// The bytes at hand are used up and at least `certain` more will be taken:
+// hands on the ticks, then reads ahead or fetches the next group
+// (SectionNumber 2; a failed read ends in the error report).
+void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain, std::int32_t& pending);
+
+// The reader takes over again where the bytes taken end.
+void FinishBytesAtHand(BytesAtHand& hand, std::int32_t& pending);
