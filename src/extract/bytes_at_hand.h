@@ -15,7 +15,9 @@
 // a group read ahead counts its tick once its first byte is taken, and the
 // ticks counted in a decoder's local `pending` are handed on before every
 // file operation that can fail, so the dots shown before an error report are
-// the same.
+// the same. (Only a read that the medium itself refuses can show earlier,
+// before pixels that one by one would have stored first: the end of the
+// file is never read ahead.)
 inline constexpr std::int32_t kGroupsReadAhead = 128;
 
 struct BytesAtHand {
@@ -43,17 +45,13 @@ inline void PassTicks(std::int32_t& pending) {
 void StartBytesAtHand(BytesAtHand& hand, std::uint8_t* ahead);
 
 // Counts the tick of every group read ahead up to the one holding last.
-inline void CountGroupsThrough(const BytesAtHand& hand, const std::uint8_t* last,
-                               std::int32_t& counted, std::int32_t& pending) {
+inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last, std::int32_t& pending) {
   if (!hand.from_ahead) return;
   const std::int32_t started = static_cast<std::int32_t>((last - hand.ahead) / 8 + 1);
-  if (started > counted) {
-    pending += started - counted;
-    counted = started;
+  if (started > hand.ahead_counted) {
+    pending += started - hand.ahead_counted;
+    hand.ahead_counted = started;
   }
-}
-inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last, std::int32_t& pending) {
-  CountGroupsThrough(hand, last, hand.ahead_counted, pending);
 }
 
 // The bytes at hand are used up and at least `certain` more will be taken:
