@@ -59,11 +59,27 @@ std::string JoinHost(const std::string& parent, const std::string& name) {
   return parent == "/" ? "/" + name : parent + "/" + name;
 }
 
-std::string HostFromComponents(const std::vector<std::string>& components) {
-  if (components.empty()) return "/";
+std::string HostFromComponents(const std::vector<std::string>& components, bool relative) {
+  if (components.empty()) return relative ? "." : "/";
   std::string path;
-  for (const std::string& component : components) path += "/" + component;
+  for (const std::string& component : components) {
+    if (!(relative && path.empty())) path += '/';
+    path += component;
+  }
   return path;
+}
+
+std::vector<std::string> SplitHost(const std::string& host) {
+  std::vector<std::string> components;
+  std::size_t i = 0;
+  while (i < host.size()) {
+    while (i < host.size() && host[i] == '/') ++i;
+    std::size_t end = host.find('/', i);
+    if (end == std::string::npos) end = host.size();
+    if (end > i) components.push_back(host.substr(i, end - i));
+    i = end;
+  }
+  return components;
 }
 
 // The spelling on disk of one component inside parent: the exact spelling
@@ -122,19 +138,12 @@ bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
     start = 2;
   }
 
+  // A relative path stays relative to the current directory, which the
+  // kernel resolves itself: no look-up of the directory's own path, and the
+  // shorter walk makes every file call cheaper. Only a ".." that climbs above
+  // the current directory needs its full path.
   std::vector<std::string> components;
-  if (start >= dos_path.size() || !IsSeparator(dos_path[start])) {
-    std::string cwd;
-    if (!HostWorkingDirectory(cwd)) return false;
-    std::size_t i = 0;
-    while (i < cwd.size()) {
-      while (i < cwd.size() && cwd[i] == '/') ++i;
-      std::size_t end = cwd.find('/', i);
-      if (end == std::string::npos) end = cwd.size();
-      if (end > i) components.push_back(cwd.substr(i, end - i));
-      i = end;
-    }
-  }
+  bool relative = start >= dos_path.size() || !IsSeparator(dos_path[start]);
 
   // Once a component is missing nothing below it can exist, so the rest of
   // the path keeps the spelling it was given.
@@ -148,18 +157,24 @@ bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
     i = end;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      if (components.empty() && relative) {
+        std::string cwd;
+        if (!HostWorkingDirectory(cwd)) return false;
+        components = SplitHost(cwd);
+        relative = false;
+      }
       if (!components.empty()) components.pop_back();
       continue;
     }
     std::string on_disk;
-    if (lookup && FindOnDisk(HostFromComponents(components), component, on_disk)) {
+    if (lookup && FindOnDisk(HostFromComponents(components, relative), component, on_disk)) {
       components.push_back(on_disk);
     } else {
       lookup = false;
       components.push_back(component);
     }
   }
-  host_path = HostFromComponents(components);
+  host_path = HostFromComponents(components, relative);
   return true;
 }
 
@@ -230,9 +245,11 @@ std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path) {
   switch (host_errno) {
     case ENOENT: {
       // Missing file (2) or missing directory on the way (3).
+      if (host_path.empty()) return kErrPathNotFound;
       const std::size_t slash = host_path.rfind('/');
-      if (slash == std::string::npos) return kErrPathNotFound;
-      const std::string parent = slash == 0 ? "/" : host_path.substr(0, slash);
+      // A name without a directory part lies in the current directory.
+      const std::string parent =
+          slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
       struct stat info;
       if (stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrFileNotFound;
       return kErrPathNotFound;

@@ -9,8 +9,10 @@
 // exist keeps its spelling, so new files get the name they were given.
 
 // Turns a DOS path (absolute, drive-relative or relative to the current
-// directory) into an absolute host path. On failure sets ErrorCode
-// (15 for a drive other than C:) and returns false.
+// directory) into a host path: absolute for an absolute DOS path, relative
+// to the current directory (".", "art/x.tlb") for a relative one unless a
+// ".." climbs above it. On failure sets ErrorCode (15 for a drive other
+// than C:) and returns false.
 bool ResolveDosPath(const std::string& dos_path, std::string& host_path);
 
 // Shows an absolute host path as a DOS path: "C:\" then the components,

@@ -35,7 +35,13 @@ struct Slot {
   dev_t device = 0;
   ino_t inode = 0;
   unsigned char* window = nullptr;
+  // How much the next fill of the window reads: small after an open, since
+  // an archive is opened again for every image and read only a little at
+  // each place; doubled on every fill up to the window's size.
+  std::uint32_t next_fill = 0;
 };
+
+constexpr std::uint32_t kFirstFill = 4096;
 
 // Fixed storage: the slots never allocate, whatever the file size.
 unsigned char g_windows[kSlotCount][kWindowSize];
@@ -132,10 +138,14 @@ bool Flush(Slot& s) {
 }
 
 // Fills the window from the file, starting at offset.
-bool LoadWindow(Slot& s, std::uint64_t offset) {
+bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   EmptyWindowAt(s, offset);
+  std::uint32_t fill = s.next_fill > needed ? s.next_fill : needed;
+  if (fill < kFirstFill) fill = kFirstFill;
+  if (fill > s.capacity) fill = s.capacity;
+  s.next_fill = fill >= s.capacity / 2 ? s.capacity : fill * 2;
   int host_errno = 0;
-  const std::uint64_t got = ReadAt(s.fd, s.window, s.capacity, offset, host_errno);
+  const std::uint64_t got = ReadAt(s.fd, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
@@ -187,7 +197,7 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
       return static_cast<std::int32_t>(got);
     }
   } else {
-    if (!LoadWindow(s, s.position)) return 0;
+    if (!LoadWindow(s, s.position, wanted)) return 0;
     got = wanted < s.window_length ? wanted : s.window_length;
     std::memcpy(buffer, s.window, got);
     s.position += got;
@@ -211,7 +221,7 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
   // Move the window here. A write-only slot never moves backwards (it cannot
   // be positioned), so it needs none of the file's bytes in the window.
   if (s.mode == SlotMode::ReadWrite && s.position < s.size) {
-    if (!LoadWindow(s, s.position)) return;
+    if (!LoadWindow(s, s.position, wanted)) return;
   } else {
     EmptyWindowAt(s, s.position);
   }
@@ -304,6 +314,7 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   s->inode = info.st_ino;
   s->size = static_cast<std::uint64_t>(info.st_size);
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
+  s->next_fill = kFirstFill;
 }
 
 }  // namespace

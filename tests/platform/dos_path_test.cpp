@@ -24,11 +24,16 @@ class DosPathTest : public FsTest {
     dir_.MakeDir("\xc3\x9c" "ber");
   }
 
+  // The host path a DOS path names, made absolute: a relative DOS path
+  // resolves to a path relative to the current directory.
   std::string Resolve(const std::string& dos) {
     std::string host = "(unset)";
     EXPECT_TRUE(ResolveDosPath(dos, host)) << dos;
     EXPECT_EQ(ErrorCode, 0) << dos;
-    return host;
+    if (!host.empty() && host[0] == '/') return host;
+    char cwd[4096];
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    return host == "." ? std::string(cwd) : std::string(cwd) + "/" + host;
   }
 };
 
@@ -67,6 +72,28 @@ TEST_F(DosPathTest, ResolvesComponentsWithoutRegardToCase) {
       {"C:\\..\\tmp\\..\\..", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(Resolve(c.dos), c.host) << c.dos;
+}
+
+TEST_F(DosPathTest, RelativePathsStayRelativeUntilTheyClimbAboveTheCurrentDirectory) {
+  struct Case {
+    std::string dos;
+    std::string host;
+  };
+  const std::vector<Case> cases = {
+      {"castle.tlb", "castle.tlb"},
+      {"ART\\maps\\x.pcx", "Art/Maps/x.pcx"},
+      {"", "."},
+      {"art\\..", "."},
+      {"C:art", "Art"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_TRUE(ResolveDosPath(c.dos, host)) << c.dos;
+    EXPECT_EQ(host, c.host) << c.dos;
+  }
+  std::string host;
+  EXPECT_TRUE(ResolveDosPath("..\\x", host));
+  EXPECT_EQ(host[0], '/') << host;
 }
 
 TEST_F(DosPathTest, DotDotLeavesTheCurrentDirectory) {
