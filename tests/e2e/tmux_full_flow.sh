@@ -15,39 +15,11 @@ set -u
 # Columns are counted in characters: the frames are made of UTF-8 glyphs.
 export LC_ALL=C.UTF-8
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 PATH-TO-NEVRATH" >&2
-  exit 2
-fi
-BINARY=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
-
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
+E2E_NAME=flow
+# shellcheck source=tests/e2e/tmux_common.sh
+source "$(dirname "$0")/tmux_common.sh"
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
-
-SOCKET=nevrath-flow-$$
-WORK=$(mktemp -d /tmp/nevrath-flow-XXXXXX)
-WORK=$(cd "$WORK" && pwd -P)
-FAILURES=0
-
-tm() { LC_ALL=C.UTF-8 tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-TERM_NAME=xterm-256color
-if infocmp tmux-256color >/dev/null 2>&1; then TERM_NAME=tmux-256color; fi
-
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-pass() { echo "ok: $*"; }
 
 # The pane runs a wrapper: it notes the terminal modes, runs the program
 # (exec keeps its process id, written to nevrath.pid), and reports how it

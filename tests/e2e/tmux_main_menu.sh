@@ -4,37 +4,9 @@
 # checked. Usage: tmux_main_menu.sh PATH-TO-NEVRATH
 set -u
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 PATH-TO-NEVRATH" >&2
-  exit 2
-fi
-BINARY=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
-
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-
-SOCKET=nevrath-e2e-$$
-WORK=$(mktemp -d /tmp/nevrath-e2e-XXXXXX)
-WORK=$(cd "$WORK" && pwd -P)
-FAILURES=0
-
-tm() { LC_ALL=C.UTF-8 tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-TERM_NAME=xterm-256color
-if infocmp tmux-256color >/dev/null 2>&1; then TERM_NAME=tmux-256color; fi
-
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-pass() { echo "ok: $*"; }
+E2E_NAME=e2e
+# shellcheck source=tests/e2e/tmux_common.sh
+source "$(dirname "$0")/tmux_common.sh"
 
 # The pane runs a small wrapper: it notes the terminal modes, runs the
 # program, and reports how it ended and whether the modes came back.
