@@ -1,6 +1,7 @@
 # Thin wrapper around CMake. `make run` builds and starts the program,
 # `make test` builds and runs every test, then the tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. `make fuzz` builds the
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
+# a few seconds each. `make fuzz` builds the
 # libFuzzer targets with clang and runs each for FUZZ_SECONDS; `make bench`
 # runs the benchmarks on a Release build.
 BUILD ?= build
@@ -12,7 +13,7 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: all deps test-deps run test test-plain test-asan bench fuzz clean
+.PHONY: all deps test-deps run test test-plain test-asan test-fuzz-smoke bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -27,7 +28,7 @@ test-deps:
 run: all
 	./$(BUILD)/nevrath $(ARGS)
 
-test: test-deps test-plain test-asan
+test: test-deps test-plain test-asan test-fuzz-smoke
 
 test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -39,6 +40,11 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE real-terminal
+
+# The fuzz targets build with clang from the same sources and run briefly,
+# so a change that clang or the harness rejects shows in every test run.
+test-fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=10 FUZZ_JOBS=1
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only when one is
 # missing. "build" needs the compiler, CMake and ncursesw; "test" adds
 # GoogleTest, tmux and the independent picture readers; "bench" is "test"
-# with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes.
+# with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
+# (the tests build the fuzz targets too).
 set -eu
 want=(g++ cmake make libncurses-dev)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
@@ -11,7 +12,7 @@ fi
 if [ "${1:-build}" = bench ]; then
   want+=(time)
 fi
-if [ "${1:-build}" = fuzz ]; then
+if [ "${1:-build}" = fuzz ] || [ "${1:-build}" = test ]; then
   want+=(clang libclang-rt-14-dev)
 fi
 missing=()
