@@ -260,6 +260,14 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
   return true;
 }
 
+bool OtherSlotHoldsPendingBytes(int self_index) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Slot& other = g_slots[i];
+    if (i != self_index && other.mode != SlotMode::Closed && other.dirty_begin != other.dirty_end) return true;
+  }
+  return false;
+}
+
 void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   Slot* s = SlotAt(slot);
   if (s == nullptr) return;
@@ -272,10 +280,11 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   const int index = slot - 1;
 
   // A file about to be truncated must first receive what another slot still
-  // holds for it, as that slot's writes had already reached it.
+  // holds for it, as that slot's writes had already reached it. Only pending
+  // bytes matter here: a window without them is dropped after the open.
   bool shared = false;
   struct stat before;
-  if ((flags & O_TRUNC) != 0 && stat(host.c_str(), &before) == 0 &&
+  if ((flags & O_TRUNC) != 0 && OtherSlotHoldsPendingBytes(index) && stat(host.c_str(), &before) == 0 &&
       !ShareWith(index, before.st_dev, before.st_ino, shared)) {
     return;
   }
