@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/monotonic_clock.h"
 #include "platform/cp437.h"
 #include "platform/screen_model.h"
 
@@ -87,7 +88,7 @@ class PlainBackend final : public ConsoleBackend {
   bool input_ended_ = false;
   bool skip_line_feed_ = false;  // CR LF is one Enter
   unsigned work_calls_ = 0;
-  timespec last_look_{};
+  long long last_look_ = 0;
 };
 
 void PlainBackend::NewLine() {
@@ -169,11 +170,8 @@ void PlainBackend::ReadWaitingBytes() {
 
 bool PlainBackend::WorkLookDue() {
   if ((++work_calls_ % kCallsBetweenClockReads) != 0) return false;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long elapsed =
-      (now.tv_sec - last_look_.tv_sec) * 1000000000L + (now.tv_nsec - last_look_.tv_nsec);
-  if (elapsed < kWorkLookNanoseconds) return false;
+  const long long now = MonotonicNanoseconds();
+  if (now - last_look_ < kWorkLookNanoseconds) return false;
   last_look_ = now;
   return true;
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/monotonic_clock.h"
 #include "platform/cp437.h"
 #include "platform/screen_model.h"
 
@@ -40,33 +41,23 @@ constexpr std::size_t kMaxPointerEvents = 64;
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-long NanosecondsSince(const timespec& then, const timespec& now) {
-  return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
-}
-
-timespec Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now;
-}
-
 // A rate limit driven by a call counter, so the clock is read rarely.
 class CallThrottle {
  public:
   explicit CallThrottle(long interval) : interval_(interval) {}
   bool Due() {
     if ((++calls_ % kCallsBetweenClockReads) != 0) return false;
-    const timespec now = Now();
-    if (NanosecondsSince(last_, now) < interval_) return false;
+    const long long now = MonotonicNanoseconds();
+    if (now - last_ < interval_) return false;
     last_ = now;
     return true;
   }
-  void Restart() { last_ = Now(); }
+  void Restart() { last_ = MonotonicNanoseconds(); }
 
  private:
   long interval_;
   unsigned calls_ = 0;
-  timespec last_{};
+  long long last_ = 0;
 };
 
 // How a code page 437 byte is drawn: a wide character, or a character of
