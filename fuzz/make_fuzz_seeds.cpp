@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive_names.h"
+#include "support/generated_files.h"
 #include "support/tlb_builder.h"
 
 namespace {
@@ -58,15 +59,6 @@ int NameIndex(const std::string& name) {
   std::exit(1);
 }
 
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  std::fclose(file);
-}
-
 std::string dir;
 int written = 0;
 
@@ -75,8 +67,8 @@ void Seed(const std::string& name, const std::string& variant, const std::vector
   convert.push_back(static_cast<std::uint8_t>(NameIndex(name)));
   convert.insert(convert.end(), archive.begin(), archive.end());
   const std::string label = name.substr(0, name.size() - 4) + "-" + variant;
-  WriteFile(dir + "/convert/" + label, convert);
-  WriteFile(dir + "/decode/" + label, archive);
+  WriteFileOrExit(dir + "/convert/" + label, convert);
+  WriteFileOrExit(dir + "/decode/" + label, archive);
   ++written;
 }
 
