@@ -144,6 +144,9 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   if (fill < kFirstFill) fill = kFirstFill;
   if (fill > s.capacity) fill = s.capacity;
   s.next_fill = fill >= s.capacity / 2 ? s.capacity : fill * 2;
+  // No read past the known end: a short read there would only be asked
+  // again to learn that nothing follows.
+  if (offset < s.size && s.size - offset < fill) fill = static_cast<std::uint32_t>(s.size - offset);
   int host_errno = 0;
   const std::uint64_t got = ReadAt(s.fd, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
@@ -260,12 +263,12 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
   return true;
 }
 
-bool OtherSlotHoldsPendingBytes(int self_index) {
+bool FlushOtherSlots(int self_index) {
   for (int i = 0; i < kSlotCount; ++i) {
-    const Slot& other = g_slots[i];
-    if (i != self_index && other.mode != SlotMode::Closed && other.dirty_begin != other.dirty_end) return true;
+    Slot& other = g_slots[i];
+    if (i != self_index && other.mode != SlotMode::Closed && !Flush(other)) return false;
   }
-  return false;
+  return true;
 }
 
 void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
@@ -280,14 +283,11 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   const int index = slot - 1;
 
   // A file about to be truncated must first receive what another slot still
-  // holds for it, as that slot's writes had already reached it. Only pending
-  // bytes matter here: a window without them is dropped after the open.
+  // holds for it, as that slot's writes had already reached it: the other
+  // slots write out their pending bytes (mostly none, so no call at all);
+  // a window of the same file is dropped after the open.
   bool shared = false;
-  struct stat before;
-  if ((flags & O_TRUNC) != 0 && OtherSlotHoldsPendingBytes(index) && stat(host.c_str(), &before) == 0 &&
-      !ShareWith(index, before.st_dev, before.st_ino, shared)) {
-    return;
-  }
+  if ((flags & O_TRUNC) != 0 && !FlushOtherSlots(index)) return;
 
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
   const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
