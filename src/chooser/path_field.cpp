@@ -2,23 +2,16 @@
 
 #include "platform/cp437.h"
 #include "shell/console.h"
+#include "shell/path_display.h"
 #include "shell/settings.h"
 
 namespace {
 constexpr std::size_t kFieldWidth = 30;
-constexpr std::size_t kTailLength = 24;
 }  // namespace
 
+// Exactly the field's 30 cells, so nothing of an earlier path stays visible.
 std::string PathFieldText(const std::string& directory) {
-  std::string shown = Utf8ToCp437(directory);
-  if (shown.size() > kFieldWidth) {
-    // Keep the drive part and the trailing whole names that fit; "/" counts
-    // as a separator, as it does in every path the program takes.
-    const std::string tail = shown.substr(shown.size() - kTailLength);
-    const std::size_t separator = tail.find_first_of("\\/");
-    const std::size_t cut = separator == std::string::npos ? 0 : separator + 1;
-    shown = shown.substr(0, 3) + "..\\" + shown.substr(shown.size() - (kTailLength - cut));
-  }
+  std::string shown = ShortPathText(Utf8ToCp437(directory));
   shown.resize(kFieldWidth, ' ');
   return shown;
 }

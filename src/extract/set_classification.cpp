@@ -5,16 +5,10 @@
 #include "extract/conversion_state.h"
 #include "frontend/companions.h"
 #include "frontend/frontend_state.h"
+#include "platform/dos_path.h"
 #include "shell/termination.h"
 
 namespace {
-
-std::string LowerCaseLetters(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 void ApplySetCode(const std::string& code) {
   SetSettingsRecord& s = SetSettings;
@@ -47,7 +41,7 @@ void ApplySetCode(const std::string& code) {
 }  // namespace
 
 void ClassifyArchive() {
-  Frontend.ArchiveName = LowerCaseLetters(Frontend.ArchiveName);
+  Frontend.ArchiveName = LowerAscii(Frontend.ArchiveName);
   SetSettings = SetSettingsRecord{};
   ApplySetCode(Frontend.ArchiveName.substr(0, 3));
   const std::string& name = Frontend.ArchiveName;

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/error_code.h"
 #include "shell/console.h"
+#include "shell/path_display.h"
 #include "shell/settings.h"
 
 namespace {
@@ -51,18 +52,13 @@ std::string PaddedCellText(const std::string& name) {
 }
 
 // The heading's directory: whole while the heading stays on the top row;
-// a longer one keeps its drive and its last directory names in the 30 cells
-// before the page number, so nothing wraps over the frame and the list.
+// a longer one takes the short form in the 30 cells before the page number,
+// so nothing wraps over the frame and the list.
 std::string HeadingDirectory() {
   const std::string text = Utf8ToCp437(Dirs.InputDirectory);
   const int room = 80 - kFirstCellColumn - static_cast<int>(kHeading.size());  // to column 79
   if (static_cast<int>(text.size()) <= room) return text;
-  constexpr int kShortWidth = kPageNumberColumn - kFirstCellColumn - 30;  // 30 cells
-  constexpr int kTail = kShortWidth - 6;                                  // 24
-  const std::string tail = text.substr(text.size() - kTail);
-  const std::size_t slash = tail.find('\\');
-  const std::size_t skip = slash == std::string::npos ? 0 : slash + 1;
-  return text.substr(0, 3) + "..\\" + tail.substr(skip);
+  return ShortPathText(text);
 }
 
 void DrawFrame() {

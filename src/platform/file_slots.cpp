@@ -66,42 +66,36 @@ std::uint8_t WriteError(int host_errno) {
   return DosErrorFromHost(host_errno, "");
 }
 
-// Reads until count bytes, the end of the file or an error (host_errno).
-std::uint64_t ReadAt(int fd, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
+// Repeats a positioned transfer until count bytes, a transfer that moves
+// nothing (the end of the file, or a full disk) or an error (host_errno).
+template <typename Buffer, typename Transfer>
+std::uint64_t TransferAt(Buffer* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno,
+                         Transfer transfer) {
   host_errno = 0;
   std::uint64_t done = 0;
   while (done < count) {
-    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, count - done,
-                              static_cast<off_t>(offset + done));
-    if (got < 0) {
+    const ssize_t moved = transfer(buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (moved < 0) {
       if (errno == EINTR) continue;
       host_errno = errno;
       break;
     }
-    if (got == 0) break;
-    done += static_cast<std::uint64_t>(got);
+    if (moved == 0) break;
+    done += static_cast<std::uint64_t>(moved);
   }
   return done;
 }
 
-// Writes until count bytes or a failure; a write that makes no progress is a
-// full disk (host_errno 0).
+std::uint64_t ReadAt(int fd, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
+  return TransferAt(static_cast<char*>(buffer), count, offset, host_errno,
+                    [fd](char* at, std::uint64_t n, off_t where) { return pread(fd, at, n, where); });
+}
+
+// A write that makes no progress is a full disk (host_errno 0).
 std::uint64_t WriteAt(int fd, const void* buffer, std::uint64_t count, std::uint64_t offset,
                       int& host_errno) {
-  host_errno = 0;
-  std::uint64_t done = 0;
-  while (done < count) {
-    const ssize_t put = pwrite(fd, static_cast<const char*>(buffer) + done, count - done,
-                               static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      host_errno = errno;
-      break;
-    }
-    if (put == 0) break;
-    done += static_cast<std::uint64_t>(put);
-  }
-  return done;
+  return TransferAt(static_cast<const char*>(buffer), count, offset, host_errno,
+                    [fd](const char* at, std::uint64_t n, off_t where) { return pwrite(fd, at, n, where); });
 }
 
 bool HostSize(const Slot& s, std::uint64_t& size) {

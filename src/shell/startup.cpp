@@ -5,6 +5,7 @@
 
 #include "frontend/conversion_menu.h"
 #include "platform/error_code.h"
+#include "platform/dos_path.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
 #include "shell/console.h"
@@ -50,13 +51,6 @@ static bool AnswerOption(int argc, char** argv) {
   return false;
 }
 
-static std::string LowerLetters(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  return text;
-}
-
 void ProgramEntry(int argc, char** argv) {
   if (AnswerOption(argc, argv)) {
     std::fflush(stdout);
@@ -64,7 +58,7 @@ void ProgramEntry(int argc, char** argv) {
   }
   ProcessInstallSignalHandlers();
   for (int i = 0; i < argc; ++i) {
-    std::string argument = LowerLetters(TrimText(argv[i]));
+    std::string argument = LowerAscii(TrimText(argv[i]));
     if (!argument.empty()) Startup.Arguments.push_back(argument);
   }
   if (!Startup.Arguments.empty()) Startup.CommandArgument = Startup.Arguments.front();
