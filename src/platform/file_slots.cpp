@@ -59,6 +59,18 @@ bool CanRead(SlotMode m) { return m == SlotMode::Read || m == SlotMode::ReadWrit
 bool CanWrite(SlotMode m) { return m == SlotMode::Write || m == SlotMode::ReadWrite; }
 bool CanPosition(SlotMode m) { return m == SlotMode::ReadWrite || m == SlotMode::ReadSeek; }
 
+// The slot, when it is open in a mode that allows the operation; otherwise
+// nullptr with ErrorCode set (31 for a bad number, else the refusal's code).
+Slot* SlotAllowing(int slot, bool (*allowed)(SlotMode), std::uint8_t refusal) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s != nullptr && !allowed(s->mode)) {
+    ErrorCode = refusal;
+    return nullptr;
+  }
+  return s;
+}
+
 std::uint8_t WriteError(int host_errno) {
   if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) {
     return kErrShortWrite;
@@ -364,13 +376,8 @@ void SlotClose(int slot) {
 }
 
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
-  ErrorCode = 0;
-  Slot* s = SlotAt(slot);
+  Slot* s = SlotAllowing(slot, CanRead, kErrNotOpenForReading);
   if (s == nullptr) return 0;
-  if (!CanRead(s->mode)) {
-    ErrorCode = kErrNotOpenForReading;
-    return 0;
-  }
   if (count <= 0) return 0;
   // Fast path: the bytes are in the window.
   if (s->position >= s->window_start &&
@@ -388,13 +395,8 @@ std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
 }
 
 void SlotWrite(int slot, const void* buffer, std::int32_t count) {
-  ErrorCode = 0;
-  Slot* s = SlotAt(slot);
+  Slot* s = SlotAllowing(slot, CanWrite, kErrNotOpenForWriting);
   if (s == nullptr) return;
-  if (!CanWrite(s->mode)) {
-    ErrorCode = kErrNotOpenForWriting;
-    return;
-  }
   if (count <= 0) return;
   if (WriteIntoWindow(*s, buffer, static_cast<std::uint32_t>(count))) return;
   WriteSlow(*s, buffer, count);
@@ -486,37 +488,22 @@ std::int32_t SlotWriteRoom(int slot) {
 }
 
 void SlotSeek(int slot, std::uint32_t position) {
-  ErrorCode = 0;
-  Slot* s = SlotAt(slot);
+  Slot* s = SlotAllowing(slot, CanPosition, kErrNotOpenForReading);
   if (s == nullptr) return;
-  if (!CanPosition(s->mode)) {
-    ErrorCode = kErrNotOpenForReading;
-    return;
-  }
   // The window stays: a later read or write inside it costs nothing.
   s->position = position;
 }
 
 void SlotSeekEnd(int slot) {
-  ErrorCode = 0;
-  Slot* s = SlotAt(slot);
+  Slot* s = SlotAllowing(slot, CanPosition, kErrNotOpenForReading);
   if (s == nullptr) return;
-  if (!CanPosition(s->mode)) {
-    ErrorCode = kErrNotOpenForReading;
-    return;
-  }
   std::uint64_t size = 0;
   if (CurrentSize(*s, size)) s->position = size;
 }
 
 std::uint32_t SlotPosition(int slot) {
-  ErrorCode = 0;
-  Slot* s = SlotAt(slot);
+  Slot* s = SlotAllowing(slot, CanPosition, kErrNotOpenForReading);
   if (s == nullptr) return 0;
-  if (!CanPosition(s->mode)) {
-    ErrorCode = kErrNotOpenForReading;
-    return 0;
-  }
   return static_cast<std::uint32_t>(s->position);
 }
 
