@@ -39,6 +39,10 @@ struct Slot {
   // an archive is opened again for every image and read only a little at
   // each place; doubled on every fill up to the window's size.
   std::uint32_t next_fill = 0;
+  // The file on disk still starts with one byte of what it held before it
+  // was created anew (see CutForCreate); the slot reads nothing from disk
+  // until a write replaces that byte or the cut is completed.
+  bool stale_first_byte = false;
 };
 
 constexpr std::uint32_t kFirstFill = 4096;
@@ -120,6 +124,16 @@ bool HostSize(const Slot& s, std::uint64_t& size) {
   return true;
 }
 
+// Completes a create's cut: the file on disk becomes as empty as the slot
+// takes it to be, before anything else can see it.
+bool SettleFirstByte(Slot& s) {
+  if (!s.stale_first_byte) return true;
+  s.stale_first_byte = false;
+  if (ftruncate(s.fd, 0) == 0) return true;
+  ErrorCode = DosErrorFromHost(errno, "");
+  return false;
+}
+
 void EmptyWindowAt(Slot& s, std::uint64_t offset) {
   s.window_start = offset;
   s.window_length = 0;
@@ -131,12 +145,16 @@ void EmptyWindowAt(Slot& s, std::uint64_t offset) {
 bool Flush(Slot& s) {
   if (s.dirty_begin == s.dirty_end) return true;
   const std::uint32_t count = s.dirty_end - s.dirty_begin;
+  const std::uint64_t at = s.window_start + s.dirty_begin;
+  // Bytes written further on leave a gap that must read as zeros.
+  if (at != 0 && !SettleFirstByte(s)) return false;
   int host_errno = 0;
-  const std::uint64_t done =
-      WriteAt(s.fd, s.window + s.dirty_begin, count, s.window_start + s.dirty_begin, host_errno);
+  const std::uint64_t done = WriteAt(s.fd, s.window + s.dirty_begin, count, at, host_errno);
+  if (done > 0) s.stale_first_byte = false;
   s.dirty_begin = s.dirty_end = 0;
   if (done == count) return true;
   EmptyWindowAt(s, s.position);
+  SettleFirstByte(s);
   std::uint64_t size = 0;
   if (HostSize(s, size)) s.size = size;
   ErrorCode = WriteError(host_errno);
@@ -153,6 +171,8 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   // No read past the known end: a short read there would only be asked
   // again to learn that nothing follows.
   if (offset < s.size && s.size - offset < fill) fill = static_cast<std::uint32_t>(s.size - offset);
+  // Nothing written has reached the disk yet: there is nothing to read.
+  if (s.stale_first_byte) fill = 0;
   int host_errno = 0;
   const std::uint64_t got = ReadAt(s.fd, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
@@ -199,7 +219,8 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     // Large reads (and every read of an unbuffered slot) go straight to the
     // file; the window stays valid since the file now holds every byte.
     int host_errno = 0;
-    got = static_cast<std::uint32_t>(ReadAt(s.fd, buffer, wanted, s.position, host_errno));
+    got = s.stale_first_byte ? 0
+                             : static_cast<std::uint32_t>(ReadAt(s.fd, buffer, wanted, s.position, host_errno));
     s.position += got;
     if (host_errno != 0) {
       ErrorCode = DosErrorFromHost(host_errno, "");
@@ -219,8 +240,10 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
   if (!Flush(s)) return;
   const std::uint32_t wanted = static_cast<std::uint32_t>(count);
   if (wanted >= s.capacity) {
+    if (s.position != 0 && !SettleFirstByte(s)) return;
     int host_errno = 0;
     const std::uint64_t done = WriteAt(s.fd, data, wanted, s.position, host_errno);
+    if (done > 0) s.stale_first_byte = false;
     s.position += done;
     if (s.position > s.size) s.size = s.position;
     EmptyWindowAt(s, s.position);
@@ -249,8 +272,13 @@ void Release(Slot& s) {
   s.capacity = 0;
   s.position = 0;
   s.size = 0;
+  s.stale_first_byte = false;
   EmptyWindowAt(s, 0);
 }
+
+// Writes out what the slot holds and completes a pending cut, so that the
+// file on disk is exactly what the slot shows.
+bool WriteOut(Slot& s) { return Flush(s) && SettleFirstByte(s); }
 
 // Before a file is opened or created in one slot, another slot holding the
 // same file writes out what it holds and from then on goes straight to the
@@ -262,22 +290,33 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
     if (i == self_index || other.mode == SlotMode::Closed) continue;
     if (other.device != device || other.inode != inode) continue;
     shared = true;
-    if (!Flush(other)) return false;
+    if (!WriteOut(other)) return false;
     other.capacity = 0;
     EmptyWindowAt(other, other.position);
   }
   return true;
 }
 
-bool FlushOtherSlots(int self_index) {
-  for (int i = 0; i < kSlotCount; ++i) {
-    Slot& other = g_slots[i];
-    if (i != self_index && other.mode != SlotMode::Closed && !Flush(other)) return false;
+// A create cuts an existing file to one byte, not to nothing. On ext4 a file
+// cut to length 0 is written out to the disk when it is closed, and the next
+// cut of it then frees disk blocks (a synchronous discard on some mounts):
+// for the work files, created anew for every image, that made the disk the
+// limit of a batch. A file cut to one byte stays in memory like any other;
+// the first write replaces the byte, and the cut is completed before anyone
+// else could see the file (another slot, another program, the close).
+bool CutForCreate(Slot& s, const struct stat& info) {
+  if (info.st_size == 0) return true;
+  const bool keep_byte = S_ISREG(info.st_mode) && s.capacity != 0;
+  if (ftruncate(s.fd, keep_byte ? 1 : 0) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    return false;
   }
+  s.stale_first_byte = keep_byte;
+  s.size = 0;
   return true;
 }
 
-void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
+void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, bool create) {
   Slot* s = SlotAt(slot);
   if (s == nullptr) return;
   if (s->mode != SlotMode::Closed) {
@@ -288,13 +327,7 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   if (!ResolveDosPath(dos_path, host)) return;
   const int index = slot - 1;
 
-  // A file about to be truncated must first receive what another slot still
-  // holds for it, as that slot's writes had already reached it: the other
-  // slots write out their pending bytes (mostly none, so no call at all);
-  // a window of the same file is dropped after the open.
   bool shared = false;
-  if ((flags & O_TRUNC) != 0 && !FlushOtherSlots(index)) return;
-
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
   const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
@@ -316,6 +349,8 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
     const int status_flags = fcntl(fd, F_GETFL);
     if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   }
+  // Another slot holding the same file writes out what it holds first, as
+  // its writes had already reached the file before this create cuts it.
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
     close(fd);
     return;
@@ -330,13 +365,26 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags) {
   s->size = static_cast<std::uint64_t>(info.st_size);
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
+  if (create && !CutForCreate(*s, info)) {
+    close(fd);
+    Release(*s);
+  }
+}
+
+// Writes out, completes a pending cut and closes; the first failure counts.
+void CloseHost(Slot& s) {
+  const bool written = WriteOut(s);
+  const int result = close(s.fd);
+  const int host_errno = errno;
+  Release(s);
+  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
 }
 
 }  // namespace
 
 void SlotCreate(int slot, const std::string& dos_path) {
   ErrorCode = 0;
-  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_TRUNC);
+  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, true);
 }
 
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
@@ -357,7 +405,7 @@ void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
       ErrorCode = kErrGeneralFailure;
       return;
   }
-  OpenHost(slot, dos_path, mode, flags);
+  OpenHost(slot, dos_path, mode, flags, false);
 }
 
 void SlotClose(int slot) {
@@ -368,11 +416,7 @@ void SlotClose(int slot) {
     ErrorCode = kErrSlotNotOpen;
     return;
   }
-  const bool flushed = Flush(*s);
-  const int result = close(s->fd);
-  const int host_errno = errno;
-  Release(*s);
-  if (flushed && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
+  CloseHost(*s);
 }
 
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
@@ -528,7 +572,7 @@ SlotMode SlotModeOf(int slot) {
 void SlotsFlushAll() {
   const std::uint8_t kept = ErrorCode;
   for (Slot& s : g_slots) {
-    if (s.mode != SlotMode::Closed) Flush(s);
+    if (s.mode != SlotMode::Closed) WriteOut(s);
   }
   ErrorCode = kept;
 }
@@ -538,9 +582,7 @@ void SlotsCloseAll() {
   for (int slot = 1; slot <= kSlotCount; ++slot) {
     Slot* s = SlotAt(slot);
     if (s->mode == SlotMode::Closed) continue;
-    Flush(*s);
-    close(s->fd);
-    Release(*s);
+    CloseHost(*s);
   }
   ErrorCode = kept;
 }

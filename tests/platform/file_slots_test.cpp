@@ -239,6 +239,55 @@ TEST_F(FileSlotsTest, CreateTruncatesAndKeepsTheGivenName) {
   EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
 }
 
+// A create over a file shows none of its old bytes, to this slot, to another
+// slot, to another program (after SlotsFlushAll) or on disk after the close,
+// whatever was written or skipped.
+TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
+  const std::string old = "old contents";
+  struct Case {
+    const char* what;
+    void (*act)();
+    std::string on_disk;
+  };
+  const Case cases[] = {
+      {"nothing written", [] {}, ""},
+      {"written from the start", [] { WriteBytes(1, "ab"); }, "ab"},
+      {"written further on", [] { SlotSeek(1, 3); WriteBytes(1, "x"); }, std::string("\0\0\0x", 4)},
+      {"a large write further on", [] { SlotSeek(1, 2); WriteBytes(1, std::string(70000, 'w')); },
+       std::string(2, '\0') + std::string(70000, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("f1.tmp", old);
+    SlotCreate(1, "f1.tmp");
+    ASSERT_EQ(ErrorCode, 0);
+    EXPECT_EQ(ReadBytes(1, 4), "");
+    EXPECT_EQ(ErrorCode, kErrEndOfFile);
+    SlotSeek(1, 0);
+    c.act();
+    EXPECT_EQ(ErrorCode, 0);
+    SlotSeek(1, 0);
+    EXPECT_EQ(ReadBytes(1, 80000), c.on_disk);
+    SlotsFlushAll();
+    EXPECT_EQ(dir_.Read("f1.tmp"), c.on_disk);
+    SlotClose(1);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(dir_.Read("f1.tmp"), c.on_disk);
+  }
+
+  // Another slot opening the file sees it as the creating slot does.
+  dir_.Write("f1.tmp", old);
+  SlotCreate(1, "f1.tmp");
+  SlotOpen(2, "f1.tmp", SlotMode::Read);
+  EXPECT_EQ(ReadBytes(2, 4), "");
+  EXPECT_EQ(SlotSize(2), 0u);
+  WriteBytes(1, "new");
+  SlotSeek(2, 0);
+  EXPECT_EQ(ReadBytes(2, 4), "new");
+  SlotsCloseAll();
+  EXPECT_EQ(dir_.Read("f1.tmp"), "new");
+}
+
 TEST_F(FileSlotsTest, WriteModeOverwritesFromTheStartWithoutTruncating) {
   dir_.Write("list.txt", "0123456789");
   SlotOpen(1, "list.txt", SlotMode::Write);
@@ -382,16 +431,9 @@ struct FileModel {
   }
 };
 
-TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
-  std::mt19937 random(20240611);
-  std::string initial(150000, '\0');
-  for (char& c : initial) c = static_cast<char>(random() & 0xff);
-  dir_.Write("pixels.tmp", initial);
-
-  FileModel model;
-  model.bytes = initial;
-  SlotOpen(2, "pixels.tmp", SlotMode::ReadWrite);
-  ASSERT_EQ(ErrorCode, 0);
+// A long random mix of reads, writes and seeks on slot 2, checked against the
+// model after every step and on disk at the end.
+void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model) {
 
   auto pick_count = [&]() -> std::uint32_t {
     switch (random() % 8) {
@@ -468,7 +510,33 @@ TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
   }
   SlotClose(2);
   ASSERT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(dir_.Read("pixels.tmp") == model.bytes);
+  EXPECT_TRUE(dir.Read("pixels.tmp") == model.bytes);
+}
+
+std::string RandomFile(std::mt19937& random, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
+  std::mt19937 random(20240611);
+  FileModel model;
+  model.bytes = RandomFile(random, 150000);
+  dir_.Write("pixels.tmp", model.bytes);
+  SlotOpen(2, "pixels.tmp", SlotMode::ReadWrite);
+  ASSERT_EQ(ErrorCode, 0);
+  MatchModel(dir_, random, model);
+}
+
+// A create over a larger file: none of the old bytes may show through.
+TEST_F(FileSlotsTest, ACreatedSlotMatchesAPlainFileModel) {
+  std::mt19937 random(4471);
+  dir_.Write("pixels.tmp", RandomFile(random, 200000));
+  FileModel model;
+  SlotCreate(2, "pixels.tmp");
+  ASSERT_EQ(ErrorCode, 0);
+  MatchModel(dir_, random, model);
 }
 
 // Spaced writes (the planar pixel stores) against the one-byte writes they
