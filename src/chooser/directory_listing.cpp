@@ -33,7 +33,7 @@ void ListWithCommand() {
 }
 
 void ListWithSearch() {
-  SlotCreate(kListingSlot, ListingFilePath());
+  SlotCreateWorkFile(kListingSlot, ListingFilePath());
   CheckError();
   DirSearch search;
   std::string name = FindFirst(search, Chooser.ListingDirectory + "*.*", kAttrDirectory);

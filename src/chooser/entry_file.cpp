@@ -61,7 +61,7 @@ void BuildEntryList() {
 
   SlotOpen(kListingSlot, ListingFilePath(), SlotMode::ReadWrite);
   CheckError();
-  SlotCreate(kEntrySlot, EntryFilePath());
+  SlotCreateWorkFile(kEntrySlot, EntryFilePath());
   CheckError();
   WriteEntry(0, "..");  // not reported: a later read shows what is there
 

@@ -157,7 +157,7 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
     return false;
   }
 
-  SlotCreate(kArtListSlot, kArtTmp);
+  SlotCreateWorkFile(kArtListSlot, kArtTmp);
   CheckError();
   SlotClose(kArtListSlot);
   SlotOpen(kArtListSlot, kArtTmp, SlotMode::ReadWrite);

@@ -47,7 +47,7 @@ void CollectCompanions() {
 
   // The .dif names go to a work file first, so the disk folders can be
   // searched while memory stays flat whatever the directory holds.
-  SlotCreate(kDifNameSlot, kBigTmp);
+  SlotCreateWorkFile(kDifNameSlot, kBigTmp);
   CheckError();
   while (ErrorCode == 0) {
     WriteListName(kDifNameSlot, name);
@@ -58,7 +58,7 @@ void CollectCompanions() {
   SlotOpen(kDifNameSlot, kBigTmp, SlotMode::ReadWrite);
   CheckError();
 
-  SlotCreate(kCompanionSlot, kF1Tmp);
+  SlotCreateWorkFile(kCompanionSlot, kF1Tmp);
   CheckError();
   SlotClose(kCompanionSlot);
   SlotOpen(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);

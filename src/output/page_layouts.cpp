@@ -80,7 +80,7 @@ void PrepareSpriteCanvas() {
                   static_cast<std::size_t>(frame.right - frame.left + 1));
     }
   }
-  SlotCreate(kOutputSlot, kF2Tmp);
+  SlotCreateWorkFile(kOutputSlot, kF2Tmp);
   CheckError();
   SlotWrite(kOutputSlot, ReadBuffer.Bytes, size);
   CheckErrorAndTick();

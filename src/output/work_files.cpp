@@ -22,7 +22,7 @@ void WriteChecked(const void* bytes, std::int32_t count) {
 }  // namespace
 
 void CreateWorkFile(const char* name) {
-  SlotCreate(kOutputSlot, name);
+  SlotCreateWorkFile(kOutputSlot, name);
   CheckError();
 }
 
@@ -38,7 +38,7 @@ void OpenCanvasFile() {
 
 void CreateBlankCanvas(std::int32_t byte_count) {
   const std::int32_t first = std::min(byte_count, kReadBufferSize);
-  SlotCreate(kOutputSlot, kF2Tmp);
+  SlotCreateWorkFile(kOutputSlot, kF2Tmp);
   CheckError();
   if (first > 0) {
     std::memset(ReadBuffer.Bytes, 0, static_cast<std::size_t>(first));

@@ -297,16 +297,19 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
   return true;
 }
 
-// A create cuts an existing file to one byte, not to nothing. On ext4 a file
-// cut to length 0 is written out to the disk when it is closed, and the next
-// cut of it then frees disk blocks (a synchronous discard on some mounts):
-// for the work files, created anew for every image, that made the disk the
-// limit of a batch. A file cut to one byte stays in memory like any other;
-// the first write replaces the byte, and the cut is completed before anyone
-// else could see the file (another slot, another program, the close).
-bool CutForCreate(Slot& s, const struct stat& info) {
-  if (info.st_size == 0) return true;
-  const bool keep_byte = S_ISREG(info.st_mode) && s.capacity != 0;
+enum class Cut { None, Whole, KeepFirstByte };
+
+// A work file created anew is cut to one byte, not to nothing. On ext4 a file
+// cut to length 0 is written out to the disk when it is closed (so that a
+// file replaced in place survives a crash), and the next cut of it then frees
+// disk blocks (a synchronous discard on some mounts): for the work files,
+// created anew for every image, that made the disk the limit of a batch. A
+// file cut to one byte stays in memory like any other; the first write
+// replaces the byte, and the cut is completed before anyone else could see
+// the file (another slot, another program, the close).
+bool CutForCreate(Slot& s, const struct stat& info, Cut cut) {
+  if (cut == Cut::None || info.st_size == 0) return true;
+  const bool keep_byte = cut == Cut::KeepFirstByte && S_ISREG(info.st_mode) && s.capacity != 0;
   if (ftruncate(s.fd, keep_byte ? 1 : 0) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
@@ -316,7 +319,7 @@ bool CutForCreate(Slot& s, const struct stat& info) {
   return true;
 }
 
-void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, bool create) {
+void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
   Slot* s = SlotAt(slot);
   if (s == nullptr) return;
   if (s->mode != SlotMode::Closed) {
@@ -349,8 +352,6 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, b
     const int status_flags = fcntl(fd, F_GETFL);
     if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   }
-  // Another slot holding the same file writes out what it holds first, as
-  // its writes had already reached the file before this create cuts it.
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
     close(fd);
     return;
@@ -365,7 +366,7 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, b
   s->size = static_cast<std::uint64_t>(info.st_size);
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
-  if (create && !CutForCreate(*s, info)) {
+  if (!CutForCreate(*s, info, cut)) {
     close(fd);
     Release(*s);
   }
@@ -382,9 +383,16 @@ void CloseHost(Slot& s) {
 
 }  // namespace
 
+// The cut follows the open, so that another slot holding the file can first
+// write out what it holds (its writes had reached the file already).
 void SlotCreate(int slot, const std::string& dos_path) {
   ErrorCode = 0;
-  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, true);
+  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, Cut::Whole);
+}
+
+void SlotCreateWorkFile(int slot, const std::string& dos_path) {
+  ErrorCode = 0;
+  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, Cut::KeepFirstByte);
 }
 
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
@@ -405,7 +413,7 @@ void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
       ErrorCode = kErrGeneralFailure;
       return;
   }
-  OpenHost(slot, dos_path, mode, flags, false);
+  OpenHost(slot, dos_path, mode, flags, Cut::None);
 }
 
 void SlotClose(int slot) {

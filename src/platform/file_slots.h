@@ -19,6 +19,11 @@ constexpr int kSlotCount = 3;
 
 // Creates the file (an existing one is truncated) and opens it ReadWrite.
 void SlotCreate(int slot, const std::string& dos_path);
+// The same for a work file, rewritten often and deleted by the program: the
+// slot shows exactly what SlotCreate's would, but the file is not forced out
+// to the disk at its close as a file replaced in place is (which made the
+// disk the limit of a batch). Files the user keeps use SlotCreate.
+void SlotCreateWorkFile(int slot, const std::string& dos_path);
 // Opens an existing file. ReadSeek opens for reading only, with
 // positioning allowed: archives are never written, so read-only media work.
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode);

@@ -239,10 +239,7 @@ TEST_F(FileSlotsTest, CreateTruncatesAndKeepsTheGivenName) {
   EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
 }
 
-// A create over a file shows none of its old bytes, to this slot, to another
-// slot, to another program (after SlotsFlushAll) or on disk after the close,
-// whatever was written or skipped.
-TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
+void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&)) {
   const std::string old = "old contents";
   struct Case {
     const char* what;
@@ -258,8 +255,8 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir_.Write("f1.tmp", old);
-    SlotCreate(1, "f1.tmp");
+    dir.Write("f1.tmp", old);
+    create(1, "f1.tmp");
     ASSERT_EQ(ErrorCode, 0);
     EXPECT_EQ(ReadBytes(1, 4), "");
     EXPECT_EQ(ErrorCode, kErrEndOfFile);
@@ -269,15 +266,15 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
     SlotSeek(1, 0);
     EXPECT_EQ(ReadBytes(1, 80000), c.on_disk);
     SlotsFlushAll();
-    EXPECT_EQ(dir_.Read("f1.tmp"), c.on_disk);
+    EXPECT_EQ(dir.Read("f1.tmp"), c.on_disk);
     SlotClose(1);
     EXPECT_EQ(ErrorCode, 0);
-    EXPECT_EQ(dir_.Read("f1.tmp"), c.on_disk);
+    EXPECT_EQ(dir.Read("f1.tmp"), c.on_disk);
   }
 
   // Another slot opening the file sees it as the creating slot does.
-  dir_.Write("f1.tmp", old);
-  SlotCreate(1, "f1.tmp");
+  dir.Write("f1.tmp", old);
+  create(1, "f1.tmp");
   SlotOpen(2, "f1.tmp", SlotMode::Read);
   EXPECT_EQ(ReadBytes(2, 4), "");
   EXPECT_EQ(SlotSize(2), 0u);
@@ -285,7 +282,18 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
   SlotSeek(2, 0);
   EXPECT_EQ(ReadBytes(2, 4), "new");
   SlotsCloseAll();
-  EXPECT_EQ(dir_.Read("f1.tmp"), "new");
+  EXPECT_EQ(dir.Read("f1.tmp"), "new");
+}
+
+// A create over a file shows none of its old bytes, to this slot, to another
+// slot, to another program (after SlotsFlushAll) or on disk after the close,
+// whatever was written or skipped; a work file's create (which leaves the
+// file's first byte on disk until it is replaced) exactly as a plain one.
+TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
+  for (void (*create)(int, const std::string&) : {SlotCreate, SlotCreateWorkFile}) {
+    SCOPED_TRACE(create == SlotCreate ? "SlotCreate" : "SlotCreateWorkFile");
+    CheckCreateOverAFile(dir_, create);
+  }
 }
 
 TEST_F(FileSlotsTest, WriteModeOverwritesFromTheStartWithoutTruncating) {
@@ -534,7 +542,7 @@ TEST_F(FileSlotsTest, ACreatedSlotMatchesAPlainFileModel) {
   std::mt19937 random(4471);
   dir_.Write("pixels.tmp", RandomFile(random, 200000));
   FileModel model;
-  SlotCreate(2, "pixels.tmp");
+  SlotCreateWorkFile(2, "pixels.tmp");
   ASSERT_EQ(ErrorCode, 0);
   MatchModel(dir_, random, model);
 }
