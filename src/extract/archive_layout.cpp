@@ -2,13 +2,12 @@
 
 #include "extract/conversion_state.h"
 #include "frontend/frontend_state.h"
+#include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 
 namespace {
-
-constexpr int kInputSlot = 2;
 
 std::uint32_t DwordAt(std::uint32_t position) {
   SlotSeek(kInputSlot, position);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "output/read_buffer.h"
+#include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
@@ -11,8 +12,6 @@
 PixelReaderRecord PixelReader;
 
 namespace {
-
-constexpr int kInputSlot = 2;
 
 // The bytes after the last whole group (fewer than 8), delivered once.
 std::uint32_t TailLength() {

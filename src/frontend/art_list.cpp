@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::int16_t kSectionArtList = 15;
-constexpr int kCompanionSlot = 1;  // CompanionList "f1.tmp", read back on every pass
 
 // The picker counts entries in 16 bits; a larger directory lists its first
 // 32767 names there (the batch list has no such limit).

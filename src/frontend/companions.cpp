@@ -15,8 +15,7 @@ namespace {
 constexpr std::int16_t kSectionFindCompanion = 5;
 constexpr std::int16_t kSectionCollectCompanions = 14;
 
-constexpr int kCompanionSlot = 1;  // CompanionList "f1.tmp"
-constexpr int kDifNameSlot = 2;    // DifNameList "big.tmp"
+constexpr int kDifNameSlot = 2;  // DifNameList "big.tmp"
 
 }  // namespace
 

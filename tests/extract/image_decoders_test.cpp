@@ -2,11 +2,7 @@
 
 #include <random>
 
-#include "extract/conversion_state.h"
 #include "extract/image_decoders.h"
-#include "output/work_files.h"
-#include "platform/file_slots.h"
-#include "shell/termination.h"
 #include "support/conversion_fixture.h"
 #include "support/tlb_builder.h"
 
@@ -18,19 +14,10 @@ using Pixels = std::vector<std::uint8_t>;
 // into the PixelFile and returns its bytes.
 std::string Decode(const TempDir& dir, std::uint8_t format, int width, int height,
                    const Pixels& data, std::size_t lead = 8) {
-  dir.Write("image.bin", std::string(lead, '\x5A') + AsString(data));
-  SlotOpen(kInputSlot, "image.bin", SlotMode::ReadSeek);
-  SlotSeek(kInputSlot, static_cast<std::uint32_t>(lead));
-  CreateWorkFile(kF1Tmp);
-  ImageHeader = ImageHeaderRecord{};
-  ImageHeader.Height = static_cast<std::int16_t>(height);
-  ImageHeader.WidthCode = static_cast<std::uint8_t>(width / 4);
-  ImageHeader.Width = static_cast<std::int16_t>(width);
-  ImageHeader.Format = format;
+  StartDecoding(dir, std::string(lead, '\x5A') + AsString(data), static_cast<std::uint32_t>(lead), format,
+                width, height);
   DecodeImage();
-  SlotClose(kInputSlot);
-  SlotClose(kOutputSlot);
-  return dir.Read("f1.tmp");
+  return FinishDecoding(dir);
 }
 
 std::string Str(const Pixels& pixels) { return AsString(pixels); }

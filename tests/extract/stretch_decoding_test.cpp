@@ -198,15 +198,7 @@ class OneByOne {
 // counter (no dot falls within them).
 Outcome DecodeForReal(const TempDir& dir, const Bytes& file, std::uint32_t start,
                       std::uint8_t format, int width, int height) {
-  dir.Write("image.bin", file);
-  SlotOpen(kInputSlot, "image.bin", SlotMode::ReadSeek);
-  SlotSeek(kInputSlot, start);
-  CreateWorkFile(kF1Tmp);
-  ImageHeader = ImageHeaderRecord{};
-  ImageHeader.Height = static_cast<std::int16_t>(height);
-  ImageHeader.WidthCode = static_cast<std::uint8_t>(width / 4);
-  ImageHeader.Width = static_cast<std::int16_t>(width);
-  ImageHeader.Format = format;
+  StartDecoding(dir, AsString(file), start, format, width, height);
   Startup.TickInterval = 30000;
   Screen.tick_counter = 0;
   Ending.SectionNumber = 0;
@@ -215,9 +207,7 @@ Outcome DecodeForReal(const TempDir& dir, const Bytes& file, std::uint32_t start
   out.units = Screen.tick_counter;
   out.section = Ending.SectionNumber;
   out.end_position = SlotPosition(kInputSlot);
-  SlotClose(kInputSlot);
-  SlotClose(kOutputSlot);
-  out.pixels = dir.Read("f1.tmp");
+  out.pixels = FinishDecoding(dir);
   return out;
 }
 

@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 
+#include "extract/conversion_state.h"
 #include "extract/convert_archive.h"
+#include "output/work_files.h"
 #include "frontend/frontend_state.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
+#include "shell/termination.h"
 
 ScenarioResult ConvertInScenario(const TempDir& dir, const std::string& name, bool ask,
                                  const std::function<void()>& keys) {
@@ -94,4 +97,23 @@ std::string DiffPicture(const PcxPicture& picture, const PictureGrid& grid) {
     }
   }
   return "";
+}
+
+void StartDecoding(const TempDir& dir, const std::string& file, std::uint32_t start, std::uint8_t format,
+                   int width, int height) {
+  dir.Write("image.bin", file);
+  SlotOpen(kInputSlot, "image.bin", SlotMode::ReadSeek);
+  SlotSeek(kInputSlot, start);
+  CreateWorkFile(kF1Tmp);
+  ImageHeader = ImageHeaderRecord{};
+  ImageHeader.Height = static_cast<std::int16_t>(height);
+  ImageHeader.WidthCode = static_cast<std::uint8_t>(width / 4);
+  ImageHeader.Width = static_cast<std::int16_t>(width);
+  ImageHeader.Format = format;
+}
+
+std::string FinishDecoding(const TempDir& dir) {
+  SlotClose(kInputSlot);
+  SlotClose(kOutputSlot);
+  return dir.Read("f1.tmp");
 }

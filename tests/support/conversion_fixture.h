@@ -35,6 +35,14 @@ class InDirectory {
   std::string previous_;
 };
 
+// Decoding one stored image in-process (inside an InDirectory): StartDecoding
+// writes file into dir as "image.bin", opens it at start, creates the
+// PixelFile and sets ImageHeader for the format and size; after DecodeImage,
+// FinishDecoding closes both slots and returns the PixelFile's bytes.
+void StartDecoding(const TempDir& dir, const std::string& file, std::uint32_t start, std::uint8_t format,
+                   int width, int height);
+std::string FinishDecoding(const TempDir& dir);
+
 // A row-major image whose every pixel is value.
 std::vector<std::uint8_t> Solid(int width, int height, std::uint8_t value);
 
