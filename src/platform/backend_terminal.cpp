@@ -490,69 +490,45 @@ void TerminalBackend::TakeCharacter(wint_t c) {
   TakeKey(byte, 0);
 }
 
+// The curses keys the system reads, as the PC keyboard's codes: the keypad
+// and cursor block, Tab backwards, F11 and F12 as extended scan codes; Enter
+// and Backspace as their plain characters.
+struct KeyCode {
+  int curses;
+  int code;
+  int extended;
+};
+
+const KeyCode kKeyCodes[] = {
+    {KEY_HOME, 71, 1},  {KEY_A1, 71, 1},       {KEY_UP, 72, 1},
+    {KEY_PPAGE, 73, 1}, {KEY_A3, 73, 1},       {KEY_LEFT, 75, 1},
+    {KEY_B2, 76, 1},    {KEY_RIGHT, 77, 1},    {KEY_END, 79, 1},
+    {KEY_C1, 79, 1},    {KEY_DOWN, 80, 1},     {KEY_NPAGE, 81, 1},
+    {KEY_C3, 81, 1},    {KEY_IC, 82, 1},       {KEY_DC, 83, 1},
+    {KEY_BTAB, 15, 1},  {KEY_F(11), 133, 1},   {KEY_F(12), 134, 1},
+    {KEY_ENTER, 13, 0}, {KEY_BACKSPACE, 8, 0},
+};
+
 void TerminalBackend::TakeFunctionKey(int key) {
   if (key >= KEY_F(1) && key <= KEY_F(10)) {
     TakeKey(59 + (key - KEY_F(1)), 1);
     return;
   }
-  switch (key) {
-    case KEY_HOME: case KEY_A1:
-      TakeKey(71, 1);
-      return;
-    case KEY_UP:
-      TakeKey(72, 1);
-      return;
-    case KEY_PPAGE: case KEY_A3:
-      TakeKey(73, 1);
-      return;
-    case KEY_LEFT:
-      TakeKey(75, 1);
-      return;
-    case KEY_B2:
-      TakeKey(76, 1);
-      return;
-    case KEY_RIGHT:
-      TakeKey(77, 1);
-      return;
-    case KEY_END: case KEY_C1:
-      TakeKey(79, 1);
-      return;
-    case KEY_DOWN:
-      TakeKey(80, 1);
-      return;
-    case KEY_NPAGE: case KEY_C3:
-      TakeKey(81, 1);
-      return;
-    case KEY_IC:
-      TakeKey(82, 1);
-      return;
-    case KEY_DC:
-      TakeKey(83, 1);
-      return;
-    case KEY_BTAB:
-      TakeKey(15, 1);
-      return;
-    case KEY_F(11):
-      TakeKey(133, 1);
-      return;
-    case KEY_F(12):
-      TakeKey(134, 1);
-      return;
-    case KEY_ENTER:
-      TakeKey(13, 0);
-      return;
-    case KEY_BACKSPACE:
-      TakeKey(8, 0);
-      return;
-    case KEY_MOUSE:
-      TakeMouseEvents();
-      return;
-    case KEY_RESIZE:
-      CheckSize();
-      return;
-    default:
-      return;  // keys the system has no use for
+  if (key == KEY_MOUSE) {
+    TakeMouseEvents();
+    return;
   }
+  if (key == KEY_RESIZE) {
+    CheckSize();
+    return;
+  }
+  for (const KeyCode& entry : kKeyCodes) {
+    if (entry.curses == key) {
+      TakeKey(entry.code, entry.extended);
+      return;
+    }
+  }
+  // Any other key the system has no use for.
 }
 
 // Each press and release becomes one pointer state in order, so a quick
