@@ -134,6 +134,20 @@ bool SettleFirstByte(Slot& s) {
   return false;
 }
 
+// Writes bytes to the file at `at`. While the file still holds a created
+// file's stale first byte, bytes that start further on leave a gap that
+// must read as zeros, so the cut is completed first; bytes from the start
+// replace the stale byte. False, with ErrorCode set, when the cut fails.
+bool WriteToFile(Slot& s, const void* data, std::uint64_t count, std::uint64_t at, std::uint64_t& done,
+                 int& host_errno) {
+  done = 0;
+  host_errno = 0;
+  if (at != 0 && !SettleFirstByte(s)) return false;
+  done = WriteAt(s.fd, data, count, at, host_errno);
+  if (done > 0) s.stale_first_byte = false;
+  return true;
+}
+
 void EmptyWindowAt(Slot& s, std::uint64_t offset) {
   s.window_start = offset;
   s.window_length = 0;
@@ -145,12 +159,11 @@ void EmptyWindowAt(Slot& s, std::uint64_t offset) {
 bool Flush(Slot& s) {
   if (s.dirty_begin == s.dirty_end) return true;
   const std::uint32_t count = s.dirty_end - s.dirty_begin;
-  const std::uint64_t at = s.window_start + s.dirty_begin;
-  // Bytes written further on leave a gap that must read as zeros.
-  if (at != 0 && !SettleFirstByte(s)) return false;
+  std::uint64_t done = 0;
   int host_errno = 0;
-  const std::uint64_t done = WriteAt(s.fd, s.window + s.dirty_begin, count, at, host_errno);
-  if (done > 0) s.stale_first_byte = false;
+  if (!WriteToFile(s, s.window + s.dirty_begin, count, s.window_start + s.dirty_begin, done, host_errno)) {
+    return false;
+  }
   s.dirty_begin = s.dirty_end = 0;
   if (done == count) return true;
   EmptyWindowAt(s, s.position);
@@ -240,10 +253,9 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
   if (!Flush(s)) return;
   const std::uint32_t wanted = static_cast<std::uint32_t>(count);
   if (wanted >= s.capacity) {
-    if (s.position != 0 && !SettleFirstByte(s)) return;
+    std::uint64_t done = 0;
     int host_errno = 0;
-    const std::uint64_t done = WriteAt(s.fd, data, wanted, s.position, host_errno);
-    if (done > 0) s.stale_first_byte = false;
+    if (!WriteToFile(s, data, wanted, s.position, done, host_errno)) return;
     s.position += done;
     if (s.position > s.size) s.size = s.position;
     EmptyWindowAt(s, s.position);
