@@ -3,7 +3,7 @@
 #include "chooser/dialog_drawing.h"
 #include "chooser/dialog_state.h"
 #include "chooser/drive_prompt.h"
-#include "frontend/list_selection.h"
+#include "shell/list_selection.h"
 #include "shell/console.h"
 
 namespace {

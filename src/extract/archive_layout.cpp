@@ -1,7 +1,7 @@
 #include "extract/archive_layout.h"
 
-#include "extract/conversion_state.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "shell/settings.h"

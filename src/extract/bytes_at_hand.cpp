@@ -1,12 +1,12 @@
 #include "extract/bytes_at_hand.h"
 
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 
 namespace {
 
 // Counts the groups read ahead whose bytes have been taken.
-void CountTakenGroups(BytesAtHand& hand, std::int32_t& pending) {
-  if (hand.from_ahead && hand.at != hand.ahead) CountGroupsThrough(hand, hand.at - 1, pending);
+void CountTakenGroups(BytesAtHand& hand) {
+  if (hand.from_ahead && hand.at != hand.ahead) CountGroupsThrough(hand, hand.at - 1);
 }
 
 }  // namespace
@@ -19,11 +19,11 @@ void StartBytesAtHand(BytesAtHand& hand, std::uint8_t* ahead) {
   hand.at = PixelReader.ByteIndex >= 8 ? hand.end : PixelReader.Group + PixelReader.ByteIndex;
 }
 
-void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain, std::int32_t& pending) {
-  CountTakenGroups(hand, pending);
+void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain) {
+  CountTakenGroups(hand);
   hand.from_ahead = false;
   PixelReader.ByteIndex = 8;
-  PassTicks(pending);
+  PassTicks(hand);
   const std::int32_t wanted = certain / 8 < kGroupsReadAhead ? certain / 8 : kGroupsReadAhead;
   const std::int32_t groups = ReadWholePixelGroups(hand.ahead, wanted);
   if (groups > 0) {
@@ -38,10 +38,11 @@ void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain, std::int32_t& pe
   }
 }
 
-void FinishBytesAtHand(BytesAtHand& hand, std::int32_t& pending) {
-  CountTakenGroups(hand, pending);
+void FinishBytesAtHand(BytesAtHand& hand) {
+  CountTakenGroups(hand);
   // Groups read ahead lie within the bytes certain to be taken, so by the end
   // all of them are; the reader's own group keeps its place.
   PixelReader.ByteIndex =
       hand.from_ahead ? 8 : static_cast<std::int16_t>(hand.at - PixelReader.Group);
+  PassTicks(hand);
 }

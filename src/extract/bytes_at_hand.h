@@ -13,9 +13,10 @@
 //
 // What the error report and the progress dots can show stays as one by one:
 // a group read ahead counts its tick once its first byte is taken, and the
-// ticks counted in a decoder's local `pending` are handed on before every
-// file operation that can fail, so the dots shown before an error report are
-// the same. (Only a read that the medium itself refuses can show earlier,
+// ticks the hand has counted (its groups and the pixels stored from it) are
+// handed on before every file operation that can fail, so the dots shown
+// before an error report are the same. The decoders leave that counting to
+// the hand: they only add the pixels they store. (Only a read that the medium itself refuses can show earlier,
 // before pixels that one by one would have stored first: the end of the
 // file is never read ahead.)
 inline constexpr std::int32_t kGroupsReadAhead = 128;
@@ -26,10 +27,12 @@ struct BytesAtHand {
   std::uint8_t* ahead = nullptr;      // room for kGroupsReadAhead groups
   bool from_ahead = false;            // the bytes are groups read ahead
   std::int32_t ahead_counted = 0;     // groups read ahead whose tick is counted
+  std::int32_t pending = 0;           // ticks counted, not yet handed on
 };
 
-// Hands on the ticks counted in pending, as ProgressTicks does.
-inline void PassTicks(std::int32_t& pending) {
+// Hands on the ticks the hand has counted, as ProgressTicks does.
+inline void PassTicks(BytesAtHand& hand) {
+  std::int32_t& pending = hand.pending;
   if (pending <= 0) return;
   // No dot and no look at the input fall within them: just the counting.
   if (Screen.tick_counter + pending < Startup.TickInterval && Screen.ticks_until_look > pending) {
@@ -45,11 +48,11 @@ inline void PassTicks(std::int32_t& pending) {
 void StartBytesAtHand(BytesAtHand& hand, std::uint8_t* ahead);
 
 // Counts the tick of every group read ahead up to the one holding last.
-inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last, std::int32_t& pending) {
+inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last) {
   if (!hand.from_ahead) return;
   const std::int32_t started = static_cast<std::int32_t>((last - hand.ahead) / 8 + 1);
   if (started > hand.ahead_counted) {
-    pending += started - hand.ahead_counted;
+    hand.pending += started - hand.ahead_counted;
     hand.ahead_counted = started;
   }
 }
@@ -57,7 +60,8 @@ inline void CountGroupsThrough(BytesAtHand& hand, const std::uint8_t* last, std:
 // The bytes at hand are used up and at least `certain` more will be taken:
 // hands on the ticks, then reads ahead or fetches the next group
 // (SectionNumber 2; a failed read ends in the error report).
-void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain, std::int32_t& pending);
+void RefillBytesAtHand(BytesAtHand& hand, std::int32_t certain);
 
-// The reader takes over again where the bytes taken end.
-void FinishBytesAtHand(BytesAtHand& hand, std::int32_t& pending);
+// The reader takes over again where the bytes taken end; the ticks are
+// handed on.
+void FinishBytesAtHand(BytesAtHand& hand);

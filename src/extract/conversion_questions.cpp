@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "extract/conversion_state.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "shell/console.h"
 
 namespace {

@@ -2,15 +2,16 @@
 
 #include "extract/archive_layout.h"
 #include "extract/conversion_questions.h"
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 #include "extract/image_decoders.h"
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 #include "extract/set_classification.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
+#include "extract/picture_palette.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
-#include "output/palettes.h"
 #include "output/pcx_writer.h"
+#include "output/picture_writer.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::int16_t kSectionConverting = 6;
 
 void CloseArchiveAndOutput() {
   CloseSlotQuietly(kInputSlot);
@@ -107,19 +107,15 @@ void RestoreAfterSinglePairImage() {
 }
 
 void WritePicture() {
-  if (!PlanPicture(Conversion.PictureWidth, Conversion.PictureHeight)) {
-    // No PCX can hold it: the image gives no picture and the walk goes on.
-    RestoreAfterSinglePairImage();
-    OpenArchive();
-    return;
-  }
-  OpenPixelFile();
-  CreatePcxWorkFile();
-  PrintText("Compressing");
-  EncodePage();
+  FinishedPage page;
+  page.Width = Conversion.PictureWidth;
+  page.Height = Conversion.PictureHeight;
+  page.Transparent = !IsOpaqueFormat(Conversion.LastFormat);
+  page.AppendPalette = AppendArchivePalette;
+  const bool written = PictureOutput.Writer->WritePicture(page);
   RestoreAfterSinglePairImage();
-  WritePaletteTrailer(Conversion.LastFormat);
-  FinishPcx(PicturePlan.Width, PicturePlan.Height);
+  // A page that no picture can hold gives none, and the walk goes on.
+  if (!written) OpenArchive();
 }
 
 void ConvertImage() {

@@ -1,9 +1,9 @@
 #include "extract/image_decoders.h"
 
 #include "extract/bytes_at_hand.h"
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 #include "extract/packed_rows.h"
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
@@ -13,9 +13,6 @@ PixelCursorRecord PixelCursor;
 
 namespace {
 
-constexpr std::int16_t kSectionConverting = 6;
-constexpr std::int16_t kSectionFetching = 2;
-constexpr std::int16_t kSectionStoring = 9;
 
 // The planar formats store every fourth byte of the PixelFile; a stretch of
 // pixels of one plane goes into the PixelFile in one spaced write, with
@@ -23,17 +20,17 @@ constexpr std::int16_t kSectionStoring = 9;
 // groups read up to the failing pixel and of the pixels written before it
 // are handed on, then the error report.
 void WriteStretch(BytesAtHand& hand, std::uint32_t position, const std::uint8_t* bytes,
-                  std::int32_t count, std::int32_t& pending) {
+                  std::int32_t count) {
   Ending.SectionNumber = kSectionStoring;
   const std::int32_t written = SlotWriteSpaced(kOutputSlot, position, 4, bytes, count);
   if (ErrorCode != 0) {
-    CountGroupsThrough(hand, bytes + written, pending);
-    pending += written;
-    PassTicks(pending);
+    CountGroupsThrough(hand, bytes + written);
+    hand.pending += written;
+    PassTicks(hand);
     ReportErrorAndAbort();
   }
-  CountGroupsThrough(hand, bytes + count - 1, pending);
-  pending += count;
+  CountGroupsThrough(hand, bytes + count - 1);
+  hand.pending += count;
 }
 
 // One layer of the whole-image planar formats (16, 21, and each layer of 17):
@@ -48,13 +45,12 @@ void DecodeWholeImagePlanes() {
   std::uint8_t ahead[8 * kGroupsReadAhead];
   BytesAtHand hand;
   StartBytesAtHand(hand, ahead);
-  std::int32_t pending = 0;
   std::uint32_t plane = 0;
   std::uint32_t position = 0;
   std::uint32_t left = size;  // bytes of the layer still to take
   while (left > 0) {
     // Every byte of the layer is certain to be taken.
-    if (hand.at == hand.end) RefillBytesAtHand(hand, static_cast<std::int32_t>(left), pending);
+    if (hand.at == hand.end) RefillBytesAtHand(hand, static_cast<std::int32_t>(left));
     const std::uint8_t* bytes = hand.at;
     std::uint32_t count = static_cast<std::uint32_t>(hand.end - hand.at);
     if (count > left) count = left;
@@ -72,15 +68,14 @@ void DecodeWholeImagePlanes() {
         if (limit > count) limit = count;
         while (end < limit && !skipped(bytes[end])) ++end;
         const std::int32_t stretch = static_cast<std::int32_t>(end - at);
-        WriteStretch(hand, position, bytes + at, stretch, pending);
+        WriteStretch(hand, position, bytes + at, stretch);
         position += 4u * static_cast<std::uint32_t>(stretch);
         at = end;
       }
       if (position >= size) position = ++plane;
     }
   }
-  FinishBytesAtHand(hand, pending);
-  PassTicks(pending);
+  FinishBytesAtHand(hand);
   PixelCursor.Position = position;
   PixelCursor.Remaining = 0;
   Ending.SectionNumber = kSectionConverting;
@@ -91,21 +86,21 @@ void DecodeWholeImagePlanes() {
 // stage: they are counted but not written, so a run that overshoots cannot
 // grow the work file without bound.
 void StoreSparseLiterals(BytesAtHand& hand, std::uint32_t position, const std::uint8_t* bytes,
-                         std::int32_t count, std::int32_t& pending) {
+                         std::int32_t count) {
   const std::uint32_t size = PixelCursor.ImageSize;
   std::int32_t at = 0;
   while (at < count) {
     if (position >= size) {
       // Outside the image; positions wrap as 32-bit file positions do.
-      CountGroupsThrough(hand, bytes + at, pending);
-      ++pending;
+      CountGroupsThrough(hand, bytes + at);
+      ++hand.pending;
       ++at;
       position += 4;
       continue;
     }
     std::int32_t inside = static_cast<std::int32_t>((size - position + 3) / 4);
     if (inside > count - at) inside = count - at;
-    WriteStretch(hand, position, bytes + at, inside, pending);
+    WriteStretch(hand, position, bytes + at, inside);
     at += inside;
     position += 4u * static_cast<std::uint32_t>(inside);
   }
@@ -117,7 +112,6 @@ void DecodeSparseRuns(std::int32_t width, std::int32_t height) {
   std::uint8_t ahead[8 * kGroupsReadAhead];
   BytesAtHand hand;
   StartBytesAtHand(hand, ahead);
-  std::int32_t pending = 0;
   // Code lists still to end after the current one: each takes a byte at least.
   std::int32_t lists_after = 4 * height;
   for (std::int32_t plane = 0; plane < 4; ++plane) {
@@ -126,7 +120,7 @@ void DecodeSparseRuns(std::int32_t width, std::int32_t height) {
       std::uint32_t position = static_cast<std::uint32_t>(row * width + plane);
       if (width == 0) continue;
       for (;;) {
-        if (hand.at == hand.end) RefillBytesAtHand(hand, 1 + lists_after, pending);
+        if (hand.at == hand.end) RefillBytesAtHand(hand, 1 + lists_after);
         const std::uint8_t code = *hand.at++;
         if (code == 0) break;
         if (code >= 128) {
@@ -136,20 +130,19 @@ void DecodeSparseRuns(std::int32_t width, std::int32_t height) {
         std::int32_t count = code;
         while (count > 0) {
           // The literals, then this row's 0 at least.
-          if (hand.at == hand.end) RefillBytesAtHand(hand, count + 1 + lists_after, pending);
+          if (hand.at == hand.end) RefillBytesAtHand(hand, count + 1 + lists_after);
           std::int32_t take = static_cast<std::int32_t>(hand.end - hand.at);
           if (take > count) take = count;
           const std::uint8_t* bytes = hand.at;
           hand.at += take;
-          StoreSparseLiterals(hand, position, bytes, take, pending);
+          StoreSparseLiterals(hand, position, bytes, take);
           position += 4u * static_cast<std::uint32_t>(take);
           count -= take;
         }
       }
     }
   }
-  FinishBytesAtHand(hand, pending);
-  PassTicks(pending);
+  FinishBytesAtHand(hand);
   Ending.SectionNumber = kSectionFetching;
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::int16_t kSectionStoring = 9;
-
 // Bytes the stream is certain still to hold while remaining pixels are to
 // come: every code takes at least 2 bytes (itself and one more) and gives at
 // most 129 pixels.
@@ -55,17 +53,14 @@ struct PackedRowsState {
   std::uint32_t plane = 0;
   std::uint8_t* to = nullptr;   // where the next pixel of the plane goes
   std::int32_t plane_left = 0;  // pixels of the plane still to come
-  std::int32_t pending = 0;     // ticks not yet handed on
   BytesAtHand hand;
 };
 
 // After the last pixel of a plane: the next plane, or the finished row.
 void NextPlane(PackedRowsState& state) {
   if (++state.plane == 4) {
-    if (state.hand.at != state.hand.ahead) {
-      CountGroupsThrough(state.hand, state.hand.at - 1, state.pending);
-    }
-    PassTicks(state.pending);
+    if (state.hand.at != state.hand.ahead) CountGroupsThrough(state.hand, state.hand.at - 1);
+    PassTicks(state.hand);
     if (state.row_start < state.size) {
       Ending.SectionNumber = kSectionStoring;
       SlotSeek(kOutputSlot, state.row_start);
@@ -93,8 +88,9 @@ void DecodePackedRows() {
   state.plane_left = static_cast<std::int32_t>(state.width / 4);
   StartBytesAtHand(state.hand, ahead);
 
-  // The loop's own copies: the stores into the row may alias anything whose
-  // address is out of sight, the state record included.
+  // The loop's own copies of the hand and its count of pixels stored: the
+  // stores into the row may alias anything whose address is out of sight,
+  // the state record included. They go back to the hand wherever it works.
   const std::uint8_t* at = state.hand.at;
   const std::uint8_t* end = state.hand.end;
   std::uint8_t* to = state.to;
@@ -103,17 +99,19 @@ void DecodePackedRows() {
   std::int32_t remaining = PixelCursor.Remaining;
   auto refill = [&](std::int32_t certain) {
     state.hand.at = at;
-    RefillBytesAtHand(state.hand, certain, pending);
+    state.hand.pending = pending;
+    RefillBytesAtHand(state.hand, certain);
     at = state.hand.at;
     end = state.hand.end;
+    pending = state.hand.pending;
   };
   auto next_plane = [&] {
     state.hand.at = at;
-    state.pending = pending;
+    state.hand.pending = pending;
     NextPlane(state);
     to = state.to;
     plane_left = state.plane_left;
-    pending = state.pending;
+    pending = state.hand.pending;
   };
 
   while (remaining > 0) {
@@ -167,8 +165,8 @@ void DecodePackedRows() {
     }
   }
   state.hand.at = at;
-  FinishBytesAtHand(state.hand, pending);
-  PassTicks(pending);
+  state.hand.pending = pending;
+  FinishBytesAtHand(state.hand);
   PixelCursor.Remaining = remaining;
   Ending.SectionNumber = kSectionStoring;
 }

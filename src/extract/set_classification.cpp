@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "extract/conversion_state.h"
-#include "frontend/companions.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "extract/companion_archive.h"
+#include "shell/frontend_state.h"
 #include "platform/dos_path.h"
 #include "shell/termination.h"
 
@@ -48,7 +48,7 @@ void ClassifyArchive() {
   if (name.size() >= 3 && name.compare(name.size() - 3, 3, "dif") == 0) {
     Frontend.ArchiveName = FindCompanionArchive(name);
     SetSettings.CompanionFlag = 1;
-    Ending.SectionNumber = 6;
+    Ending.SectionNumber = kSectionConverting;
   }
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "frontend/art_list.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
-#include "frontend/list_selection.h"
+#include "shell/list_selection.h"
 #include "platform/cp437.h"
 #include "platform/error_code.h"
 #include "shell/console.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/companions.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::int16_t kSectionArtList = 15;
 
 // The picker counts entries in 16 bits; a larger directory lists its first
 // 32767 names there (the batch list has no such limit).

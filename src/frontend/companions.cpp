@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "frontend/frontend_state.h"
+#include "extract/companion_archive.h"
+#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/dir_search.h"
 #include "platform/error_code.h"
@@ -12,31 +13,10 @@
 
 namespace {
 
-constexpr std::int16_t kSectionFindCompanion = 5;
-constexpr std::int16_t kSectionCollectCompanions = 14;
 
 constexpr int kDifNameSlot = 2;  // DifNameList "big.tmp"
 
 }  // namespace
-
-std::string FindCompanionArchive(const std::string& dif_name) {
-  Ending.SectionNumber = kSectionFindCompanion;
-  const std::string base = dif_name.substr(0, dif_name.size() >= 4 ? dif_name.size() - 4 : 0);
-  std::string path;
-  for (std::int16_t disk = 1; disk <= 3; ++disk) {
-    path = "..\\DISK" + NumberText(disk) + "\\" + base + ".tlb";
-    DirSearch search;
-    FindFirst(search, path, 0);
-    if (ErrorCode == 0) {
-      if (Frontend.RecordCompanions) {
-        ++Frontend.CompanionCount;
-        WriteListName(kCompanionSlot, dif_name);  // unchecked: a short list only offers fewer names
-      }
-      break;
-    }
-  }
-  return path;
-}
 
 void CollectCompanions() {
   Ending.SectionNumber = kSectionCollectCompanions;
@@ -63,13 +43,15 @@ void CollectCompanions() {
   SlotOpen(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
   CheckError();
 
-  Frontend.RecordCompanions = true;
   for (;;) {
     const std::string dif_name = ReadListName(kDifNameSlot);
     if (ErrorCode != 0) break;
     FindCompanionArchive(dif_name);
+    if (ErrorCode == 0) {
+      ++Frontend.CompanionCount;
+      WriteListName(kCompanionSlot, dif_name);  // unchecked: a short list only offers fewer names
+    }
   }
-  Frontend.RecordCompanions = false;
   SlotClose(kDifNameSlot);
   SlotClose(kCompanionSlot);
 }

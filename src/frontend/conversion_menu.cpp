@@ -3,12 +3,13 @@
 #include "extract/convert_archive.h"
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/startup.h"
+#include "shell/title_screen.h"
 
 namespace {
 

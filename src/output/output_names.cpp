@@ -1,9 +1,10 @@
 #include "output/output_names.h"
 
+#include "output/picture_writer.h"
 #include <cstdint>
 
-#include "extract/conversion_state.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ std::string FormOutputName() {
 
   if (base_length > 8) {
     // A long name keeps its whole base: two such archives must not share names.
-    if (!numbered) return base + ".pcx";
-    return base + PadWithZeros(NextNumberText(), 3) + ".pcx";
+    if (!numbered) return base + PictureOutput.Writer->Extension;
+    return base + PadWithZeros(NextNumberText(), 3) + PictureOutput.Writer->Extension;
   }
 
   std::string prefix;
@@ -48,7 +49,7 @@ std::string FormOutputName() {
   } else {
     prefix = base;
   }
-  if (prefix.size() >= 8) return prefix + ".pcx";
+  if (prefix.size() >= 8) return prefix + PictureOutput.Writer->Extension;
   const std::string number = NextNumberText();
-  return prefix + PadWithZeros(number, 8 - prefix.size()) + ".pcx";
+  return prefix + PadWithZeros(number, 8 - prefix.size()) + PictureOutput.Writer->Extension;
 }

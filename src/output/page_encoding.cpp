@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "extract/conversion_state.h"
-#include "extract/pixel_reader.h"
+#include "shell/conversion_state.h"
+#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"

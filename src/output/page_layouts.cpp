@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
@@ -53,7 +53,7 @@ Layout CurrentLayout() {
 }
 
 void StartPage() {
-  Ending.SectionNumber = 10;
+  Ending.SectionNumber = kSectionStartPage;
   ClearScreen();
   PrintText("Extracting");
   Page.LowestBand = 0;
@@ -70,7 +70,7 @@ void StartPage() {
 }
 
 void PrepareSpriteCanvas() {
-  Ending.SectionNumber = 4;
+  Ending.SectionNumber = kSectionSpriteCanvas;
   PrintText("Extracting");
   const std::int32_t size = kScreenWidth * kSpriteCanvasHeight;
   std::memset(ReadBuffer.Bytes, 0, static_cast<std::size_t>(size));

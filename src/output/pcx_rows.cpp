@@ -10,7 +10,7 @@
 // piece as ever, with the same dots before the error report.
 #include <cstring>
 
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr std::int32_t kLongestRun = 63;
-constexpr std::int16_t kSectionEncoding = 3;
 
 void WritePiece(const std::uint8_t* bytes, std::int32_t count) {
   SlotWrite(kOutputSlot, bytes, count);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "output/output_names.h"
+#include "output/page_encoding.h"
+#include "output/picture_writer.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
@@ -12,6 +14,7 @@
 #include "shell/termination.h"
 
 PcxWriterRecord PcxWriter;
+PictureOutputRecord PictureOutput;
 
 namespace {
 
@@ -51,8 +54,16 @@ void CreatePcxWorkFile() {
   CheckErrorAndTick();
 }
 
+void WritePaletteTrailer(const FinishedPage& page) {
+  Ending.SectionNumber = kSectionPalette;
+  const std::uint8_t marker = 0x0C;
+  SlotWrite(kOutputSlot, &marker, 1);
+  CheckErrorAndTick();
+  page.AppendPalette(page.Transparent);
+}
+
 void FinishPcx(std::int32_t width, std::int32_t height) {
-  Ending.SectionNumber = 12;
+  Ending.SectionNumber = kSectionFinishPicture;
   SlotSeek(kOutputSlot, 0);
   CheckError();
   std::uint8_t header[kPcxHeaderWritten];
@@ -69,5 +80,22 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   PrintText("Success!");
   EndLine();
 }
+
+namespace {
+
+bool WritePcxPicture(const FinishedPage& page) {
+  if (!PlanPicture(page.Width, page.Height)) return false;
+  OpenPixelFile();
+  CreatePcxWorkFile();
+  PrintText("Compressing");
+  EncodePage();
+  WritePaletteTrailer(page);
+  FinishPcx(PicturePlan.Width, PicturePlan.Height);
+  return true;
+}
+
+}  // namespace
+
+const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture};
 
 void ResetPcxWriter() { PcxWriter = PcxWriterRecord{}; }

@@ -29,6 +29,10 @@ void WriteSolidRun(std::uint8_t colour, std::int32_t count);
 void WriteBlankRows(std::int32_t count);
 // count rows of 16 pixels of colour 0, 88 of colour 255 and the rest 0.
 void WriteWindowRows(std::int32_t count);
+// Appends the palette marker and the page's palette to the PCX work file,
+// its rows written.
+struct FinishedPage;
+void WritePaletteTrailer(const FinishedPage& page);
 // Header, close, name, replace, "Success!".
 void FinishPcx(std::int32_t width, std::int32_t height);
 

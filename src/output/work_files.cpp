@@ -100,7 +100,7 @@ void PreloadPixelFile() {
 
 void BlitImage(std::uint32_t offset, std::uint32_t stride, std::int32_t width,
                std::int32_t height) {
-  Ending.SectionNumber = 8;
+  Ending.SectionNumber = kSectionBlit;
   OpenPixelFile();
   const std::int32_t half = width % 8;
   const std::int32_t groups = width / 8;

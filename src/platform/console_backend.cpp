@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 
 static ConsoleBackend* active_backend = nullptr;
+static ConsoleBackend* installed_backend = nullptr;
+
+void InstallConsoleBackend(ConsoleBackend* backend) { installed_backend = backend; }
 
 void BackendOpen() {
   if (active_backend != nullptr) return;
-  if (ScriptedInstalled()) {
-    active_backend = MakeScriptedBackend();
+  if (installed_backend != nullptr) {
+    active_backend = installed_backend;
     return;
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) active_backend = MakeTerminalBackend();

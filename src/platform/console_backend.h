@@ -47,9 +47,9 @@ class ConsoleBackend {
   virtual void Close(const std::string& last_words, int exit_status) = 0;
 };
 
-// Opens the backend: the scripted one when a test installed it, else the
-// terminal when standard input and output are terminals and the terminal can
-// be opened, else the plain stream.
+// Opens the backend: one installed before the console opens (the tests'
+// scripted console), else the terminal when standard input and output are
+// terminals and the terminal can be opened, else the plain stream.
 void BackendOpen();
 ConsoleBackend& Backend();
 bool BackendIsOpen();
@@ -57,4 +57,6 @@ bool BackendIsOpen();
 // Factories, one per backend file.
 ConsoleBackend* MakeTerminalBackend();  // nullptr when the terminal cannot be opened
 ConsoleBackend* MakePlainBackend();
-ConsoleBackend* MakeScriptedBackend();
+// Makes backend the one BackendOpen opens (test support installs its own;
+// the program never calls it).
+void InstallConsoleBackend(ConsoleBackend* backend);

@@ -1,6 +1,5 @@
 #include "shell/termination.h"
 
-#include "chooser/change_directory.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
@@ -9,6 +8,7 @@
 #include "shell/startup.h"
 
 EndingRecord Ending;
+EndingStepsRecord EndingSteps;
 
 void CheckError() {
   if (ErrorCode > 0) ReportErrorAndAbort();
@@ -64,6 +64,6 @@ void DeleteWorkFilesHere() {
 
 void CleanUpWorkFiles() {
   DeleteWorkFilesHere();
-  DeleteDialogWorkFiles();
+  if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

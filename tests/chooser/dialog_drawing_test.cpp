@@ -4,7 +4,7 @@
 #include "chooser/dialog_state.h"
 #include "chooser_test_support.h"
 #include "platform/screen_model.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/settings.h"
 
 namespace {

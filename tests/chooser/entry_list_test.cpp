@@ -7,7 +7,7 @@
 #include "chooser_test_support.h"
 #include "platform/file_slots.h"
 #include "platform/screen_model.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "support/conversion_fixture.h"
 #include "support/pcx_reader.h"
 #include "support/tlb_builder.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "extract/convert_archive.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "support/conversion_fixture.h"

@@ -1,4 +1,5 @@
 #include "frontend/companions.h"
+#include "extract/companion_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,11 @@
 
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "frontend_fixtures.h"
 #include "platform/file_slots.h"
 #include "platform/key_event.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 

@@ -9,7 +9,7 @@
 #include "frontend_fixtures.h"
 #include "platform/dos_path.h"
 #include "platform/key_event.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "frontend/art_file_picker.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"

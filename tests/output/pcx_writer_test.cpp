@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "extract/conversion_state.h"
-#include "extract/pixel_reader.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "output/pixel_reader.h"
+#include "shell/frontend_state.h"
 #include "output/output_names.h"
 #include "output/pcx_writer.h"
 #include "output/work_files.h"

@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_path.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen_model.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 #include "support/scenario.h"

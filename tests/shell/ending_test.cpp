@@ -4,7 +4,7 @@
 
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"

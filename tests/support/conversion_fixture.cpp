@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 #include "extract/convert_archive.h"
 #include "output/work_files.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/termination.h"

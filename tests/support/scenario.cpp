@@ -11,7 +11,8 @@
 
 #include "platform/console_backend.h"
 #include "platform/screen_model.h"
-#include "platform/scripted_console.h"
+#include "program/program.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 #include "support/temp_dir.h"

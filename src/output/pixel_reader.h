@@ -31,7 +31,7 @@ std::uint8_t NextPixelByteFromNewGroup();
 // file ends in the error report with ErrorCode 99. Runs once per pixel, so
 // the byte of the current group is taken inline.
 inline std::uint8_t NextPixelByte() {
-  Ending.SectionNumber = 2;
+  Ending.SectionNumber = kSectionFetching;
   if (PixelReader.ByteIndex >= 8) return NextPixelByteFromNewGroup();
   return PixelReader.Group[PixelReader.ByteIndex++];
 }

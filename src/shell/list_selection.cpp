@@ -1,4 +1,4 @@
-#include "frontend/list_selection.h"
+#include "shell/list_selection.h"
 
 #include "platform/key_event.h"
 

@@ -14,9 +14,6 @@ struct FrontendRecord {
   int CompanionCount = 0;
   std::int16_t FirstOnPage = 0;
   std::int16_t SelectedIndex = 0;
-  // True while CollectCompanions runs: FindCompanionArchive then records each
-  // .dif file whose archive it finds.
-  bool RecordCompanions = false;
 };
 extern FrontendRecord Frontend;
 

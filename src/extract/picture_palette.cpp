@@ -1,12 +1,11 @@
-#include "output/palettes.h"
+#include "extract/picture_palette.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "extract/archive_layout.h"
-#include "extract/conversion_state.h"
-#include "extract/image_decoders.h"
-#include "frontend/frontend_state.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "output/built_in_palette.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
@@ -44,17 +43,14 @@ void ApplyPaletteRecord() {
   CheckError();
   SlotSeek(kInputSlot, record + 8 + static_cast<std::uint32_t>(3 * (from - first)));
   CheckError();
-  Ending.SectionNumber = 13;
+  Ending.SectionNumber = kSectionPalette;
   AppendBytes(3 * (to - from + 1), true);
 }
 
 }  // namespace
 
-void WritePaletteTrailer(std::uint8_t last_format) {
-  Ending.SectionNumber = 13;
-  const std::uint8_t marker = 0x0C;
-  WriteChecked(&marker, 1);
-
+void AppendArchivePalette(bool transparent) {
+  Ending.SectionNumber = kSectionPalette;
   if (Frontend.ArchiveName == "title.tlb") {
     OpenArchive();
     SlotSeek(kInputSlot, kTitlePaletteOffset);
@@ -64,7 +60,7 @@ void WritePaletteTrailer(std::uint8_t last_format) {
     CheckError();
     AppendBytes(kPaletteBytes - kTitlePaletteBytes, false);
   } else {
-    Ending.SectionNumber = 11;
+    Ending.SectionNumber = kSectionBuiltInPalette;
     std::memcpy(ReadBuffer.Bytes, kBuiltInPalette, kPaletteBytes);
     WriteChecked(ReadBuffer.Bytes, kPaletteBytes);
   }
@@ -72,7 +68,7 @@ void WritePaletteTrailer(std::uint8_t last_format) {
   OpenArchive();
   if (ArchiveLayout.PalettePresent != 0) ApplyPaletteRecord();
 
-  if (!IsOpaqueFormat(last_format)) {
+  if (transparent) {
     const std::uint32_t end = SlotSize(kOutputSlot);
     CheckError();
     SlotSeek(kOutputSlot, end - 3);

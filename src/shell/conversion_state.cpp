@@ -1,4 +1,4 @@
-#include "extract/conversion_state.h"
+#include "shell/conversion_state.h"
 
 SetSettingsRecord SetSettings;
 ArchiveLayoutRecord ArchiveLayout;

@@ -7,7 +7,7 @@
 
 #include "platform/console_backend.h"
 #include "platform/screen_model.h"
-#include "platform/scripted_console.h"
+#include "scripted/scripted_console.h"
 
 namespace {
 
@@ -133,6 +133,7 @@ void ScriptedReset() {
 
 void ScriptedInstall() {
   script.installed = true;
+  InstallConsoleBackend(MakeScriptedBackend());
   ScriptedReset();
 }
 

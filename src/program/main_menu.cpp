@@ -1,21 +1,12 @@
 #include "chooser/change_directory.h"
 #include "frontend/conversion_menu.h"
 #include "platform/cp437.h"
+#include "program/program.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
-
-void ShowTitle() {
-  MoveCursor(1, 21);
-  PrintText("NEVRATH Conversion Program, V1.20");
-  EndLine();
-  MoveCursor(2, 32);
-  PrintText("By: Ostrevik");
-  EndLine();
-  EndLineIndented();
-  EndLineIndented();
-}
+#include "shell/title_screen.h"
 
 static void DrawMainMenu() {
   ClearScreen();

@@ -1,15 +1,19 @@
 #include "chooser/change_directory.h"
 #include "extract/convert_archive.h"
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/process.h"
 #include "platform/screen_model.h"
+#include "program/program.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 
+void RegisterEndingSteps() { EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles; }
+
 void ResetProgramState() {
+  RegisterEndingSteps();
   SlotsCloseAll();
   Startup = StartupRecord{};
   Dirs = DirectoryRecord{};

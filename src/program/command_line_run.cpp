@@ -1,6 +1,7 @@
 #include "frontend/conversion_menu.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
+#include "program/program.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/frontend_state.h"
+#include "shell/frontend_state.h"
 
 FrontendRecord Frontend;
 

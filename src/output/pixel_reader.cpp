@@ -1,4 +1,4 @@
-#include "extract/pixel_reader.h"
+#include "output/pixel_reader.h"
 
 #include <cstring>
 
@@ -74,7 +74,7 @@ void GroupFromFile() {
 }  // namespace
 
 void StartPixelReader() {
-  Ending.SectionNumber = 1;
+  Ending.SectionNumber = kSectionStartReader;
   PixelReader.StartPosition = SlotPosition(kInputSlot);
   CheckError();
   PixelReader.FileLength = SlotSize(kInputSlot);
@@ -87,7 +87,7 @@ void StartPixelReader() {
 }
 
 void LoadPixelGroup() {
-  Ending.SectionNumber = 2;
+  Ending.SectionNumber = kSectionFetching;
   if (!GroupFromReadBuffer()) GroupFromFile();
 }
 
@@ -98,7 +98,7 @@ std::uint8_t NextPixelByteFromNewGroup() {
 
 void TakePixelBytes(std::uint8_t* bytes, std::int32_t count) {
   if (count <= 0) return;
-  Ending.SectionNumber = 2;
+  Ending.SectionNumber = kSectionFetching;
   // The rest of the current group.
   std::int32_t index = PixelReader.ByteIndex;
   if (index < 8) {
@@ -148,7 +148,7 @@ std::int32_t ReadWholePixelGroups(std::uint8_t* bytes, std::int32_t max_groups) 
   if (max_groups <= 0 || whole == 0) return 0;
   const std::int32_t groups =
       whole < static_cast<std::uint32_t>(max_groups) ? static_cast<std::int32_t>(whole) : max_groups;
-  Ending.SectionNumber = 2;
+  Ending.SectionNumber = kSectionFetching;
   SlotRead(kInputSlot, bytes, 8 * groups);
   CheckError();
   PixelReader.WholeGroupsLeft = whole - static_cast<std::uint32_t>(groups);

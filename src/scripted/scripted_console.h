@@ -1,10 +1,13 @@
 #pragma once
 #include <string>
 
+class ConsoleBackend;
+
 // The scripted console for tests: a queue of keys, typed text and pointer
 // events, and the 80 x 25 grid to read back. Install it before the program
 // opens its console.
 void ScriptedInstall();
+ConsoleBackend* MakeScriptedBackend();
 bool ScriptedInstalled();
 
 // A key the program reads when it waits for one. during_work: the key is
