@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "scripted/scripted_console.h"
-
 static ConsoleBackend* active_backend = nullptr;
 static ConsoleBackend* installed_backend = nullptr;
 
