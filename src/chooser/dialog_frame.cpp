@@ -1,8 +1,11 @@
 #include "chooser/dialog_drawing.h"
 
+#include "chooser/dialog_geometry.h"
 #include "shell/console.h"
 
 namespace {
+
+using namespace dialog;
 
 // Code page 437 glyphs of the frame, the scroll bar and the buttons.
 constexpr char kDoubleTopLeft = '\xC9';
@@ -28,36 +31,38 @@ struct ButtonLook {
 
 ButtonLook LookOf(DialogButton button) {
   switch (button) {
-    case DialogButton::Ok: return {5, "   OK    ", 'O', 55};
-    case DialogButton::Drives: return {8, " Drives  ", 'D', 53};
-    default: return {11, " Cancel  ", 0, 0};
+    case DialogButton::Ok: return {kOkRow, "   OK    ", 'O', kButtonColumn + 3};
+    case DialogButton::Drives: return {kDrivesRow, " Drives  ", 'D', kButtonColumn + 1};
+    default: return {kCancelRow, " Cancel  ", 0, 0};
   }
 }
 
 std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
-// Columns 18 to 48 of a frame row.
+// The middle cells of a frame row.
 void DrawMiddleCells(int row) {
-  if (row == 5) {
+  if (row == kPathLabelRow) {
     SetTextColour(127);
     PrintText("P");
     SetTextColour(64);
-    PrintText("ath:" + Repeat(' ', 26));
-  } else if (row == 6) {
+    PrintText("ath:" + Repeat(' ', kMiddleWidth - 5));
+  } else if (row == kPathFieldRow) {
     SetTextColour(63);
-    PrintText(Repeat(' ', 31));
-  } else if (row == 8) {
+    PrintText(Repeat(' ', kMiddleWidth));
+  } else if (row == kListLabelRow) {
     SetTextColour(64);
-    PrintText("Directories:" + Repeat(' ', 19));
-  } else if (row >= 9 && row <= 18) {
+    PrintText("Directories:" + Repeat(' ', kMiddleWidth - 12));
+  } else if (row >= kFirstListRow && row <= kLastListRow) {
+    // The two columns of cells with a thin line between them.
     SetTextColour(138);
-    PrintText(Repeat(' ', 15) + kThinVertical + Repeat(' ', 15));
-  } else if (row == 19) {
+    const int left = kListDividerColumn - kMiddleColumn;
+    PrintText(Repeat(' ', left) + kThinVertical + Repeat(' ', kMiddleWidth - left - 1));
+  } else if (row == kScrollBarRow) {
     SetTextColour(27);
-    PrintText(std::string(1, kLeftArrow) + kSquare + Repeat(kTrack, 28) + kRightArrow);
+    PrintText(std::string(1, kLeftArrow) + kSquare + Repeat(kTrack, kMiddleWidth - 3) + kRightArrow);
   } else {
     SetTextColour(64);
-    PrintText(Repeat(' ', 31));
+    PrintText(Repeat(' ', kMiddleWidth));
   }
 }
 
@@ -65,7 +70,7 @@ void DrawMiddleCells(int row) {
 
 void DrawDirectoryDialog() {
   ClearScreen();
-  MoveCursor(3, 15);
+  MoveCursor(kTopRow, kLeftColumn);
   SetTextColour(64);
   PrintText(std::string(1, kDoubleTopLeft) + kDoubleHorizontal + "[");
   SetTextColour(91);
@@ -77,16 +82,18 @@ void DrawDirectoryDialog() {
   top_edge += Repeat(kDoubleHorizontal, 15);
   top_edge += kDoubleTopRight;
   PrintText(top_edge);
-  for (int row = 4; row <= 19; ++row) {
-    MoveCursor(row, 15);
+  const int right_blank = kLeftColumn + kInnerColumns - kMiddleColumn - kMiddleWidth + 1;
+  for (int row = kTopRow + 1; row < kBottomRow; ++row) {
+    MoveCursor(row, kLeftColumn);
     SetTextColour(64);
-    PrintText(std::string(1, kDoubleVertical) + "  ");
+    PrintText(std::string(1, kDoubleVertical) + Repeat(' ', kMiddleColumn - kLeftColumn - 1));
     DrawMiddleCells(row);
     SetTextColour(64);
-    PrintText(Repeat(' ', 15) + kDoubleVertical);
+    PrintText(Repeat(' ', right_blank) + kDoubleVertical);
   }
-  MoveCursor(20, 15);
-  PrintText(std::string(1, kDoubleBottomLeft) + Repeat(kDoubleHorizontal, 48) + kDoubleBottomRight);
+  MoveCursor(kBottomRow, kLeftColumn);
+  PrintText(std::string(1, kDoubleBottomLeft) + Repeat(kDoubleHorizontal, kInnerColumns) +
+            kDoubleBottomRight);
   DrawButton(DialogButton::Ok);
   DrawButton(DialogButton::Drives);
   DrawButton(DialogButton::Cancel);
@@ -96,12 +103,12 @@ void DrawButton(DialogButton button) {
   if (button == DialogButton::None) return;
   const ButtonLook look = LookOf(button);
   SetTextColour(2);
-  MoveCursor(look.row, 52);
+  MoveCursor(look.row, kButtonColumn);
   PrintText(look.label);
   SetTextColour(1);
   PrintText(std::string(1, kLowerHalf));
-  MoveCursor(look.row + 1, 53);
-  PrintText(Repeat(kUpperHalf, 9));
+  MoveCursor(look.row + 1, kButtonColumn + 1);
+  PrintText(Repeat(kUpperHalf, kButtonWidth));
   if (look.marked_letter != 0) {
     SetTextColour(128);
     MoveCursor(look.row, look.marked_column);
@@ -113,19 +120,20 @@ void DrawButtonPressed(DialogButton button) {
   if (button == DialogButton::None) return;
   const ButtonLook look = LookOf(button);
   SetTextColour(1);
-  MoveCursor(look.row, 52);
+  MoveCursor(look.row, kButtonColumn);
   PrintText(" ");
   SetTextColour(137);
   PrintText(look.label);
   SetTextColour(1);
-  MoveCursor(look.row + 1, 53);
-  PrintText(Repeat(' ', 9));
+  MoveCursor(look.row + 1, kButtonColumn + 1);
+  PrintText(Repeat(' ', kButtonWidth));
 }
 
 DialogButton ButtonAt(int row, int column) {
-  if (column < 52 || column > 60) return DialogButton::None;
-  if (row == 5) return DialogButton::Ok;
-  if (row == 8) return DialogButton::Drives;
-  if (row == 11) return DialogButton::Cancel;
+  using namespace dialog;
+  if (column < kButtonColumn || column >= kButtonColumn + kButtonWidth) return DialogButton::None;
+  if (row == kOkRow) return DialogButton::Ok;
+  if (row == kDrivesRow) return DialogButton::Drives;
+  if (row == kCancelRow) return DialogButton::Cancel;
   return DialogButton::None;
 }

@@ -34,7 +34,6 @@ extern ChooserRecord Chooser;
 // slot 1, never at the same time.
 inline constexpr int kEntrySlot = 3;
 inline constexpr int kListingSlot = 1;
-inline constexpr int kSettingsSlot = 1;
 
 // An EntryFile slot holds a whole Linux file name (at most 255 bytes) and its
 // zero byte, so long names are entered by their full spelling.
@@ -42,8 +41,6 @@ inline constexpr int kEntrySlotSize = 256;
 // Counts are 16-bit: a directory with more subdirectories lists the first.
 inline constexpr int kMostEntries = 32767;
 
-// Width of an entry cell.
-inline constexpr int kCellWidth = 13;
 
 // The work files' paths ("art.tmp" and "f1.tmp" in WorkDirectory).
 std::string EntryFilePath();

@@ -1,19 +1,17 @@
 #include "chooser/dialog_drawing.h"
+#include "chooser/dialog_geometry.h"
 #include "chooser/dialog_state.h"
 #include "chooser/entry_file.h"
 #include "platform/cp437.h"
 #include "shell/console.h"
 
+using namespace dialog;
+
 namespace {
 
-constexpr int kFirstListRow = 9;
-constexpr int kLeftCellColumn = 19;
-constexpr int kRightCellColumn = 35;
-constexpr int kScrollBarRow = 19;
-
 void CellOf(int entry, int& row, int& column) {
-  row = kFirstListRow + entry % 10;
-  column = entry - Chooser.FirstVisibleEntry < 10 ? kLeftCellColumn : kRightCellColumn;
+  row = kFirstListRow + entry % kListRows;
+  column = entry - Chooser.FirstVisibleEntry < kListRows ? kLeftCellColumn : kRightCellColumn;
 }
 
 void DrawThumbGlyph(char glyph) {
@@ -36,7 +34,7 @@ void DrawEntryPage() {
   SetTextColour(3);
   int entry = Chooser.FirstVisibleEntry;
   for (int column : {kLeftCellColumn, kRightCellColumn}) {
-    for (int row = kFirstListRow; row < kFirstListRow + 10; ++row, ++entry) {
+    for (int row = kFirstListRow; row <= kLastListRow; ++row, ++entry) {
       MoveCursor(row, column);
       if (entry <= Chooser.EntryCount) {
         PrintText(EntryCellText(ReadEntry(entry)));
@@ -71,7 +69,7 @@ void PlaceCursorOnEntry() {
 
 int ThumbColumn() {
   const std::int64_t scaled = static_cast<std::int64_t>(Chooser.ThumbScale) * Chooser.SelectedEntry;
-  return 19 + static_cast<int>((scaled + 10000) / 100000);
+  return kThumbFirstColumn + static_cast<int>((scaled + 10000) / 100000);
 }
 
 void DrawThumb() { DrawThumbGlyph('\xFE'); }

@@ -1,19 +1,20 @@
 #include "chooser/dialog_drawing.h"
+#include "chooser/dialog_geometry.h"
 #include "chooser/dialog_loop.h"
 #include "chooser/dialog_state.h"
 #include "shell/console.h"
 
-namespace {
+using namespace dialog;
 
-constexpr int kScrollBarRow = 19;
-constexpr int kCloseBoxRow = 3;
-constexpr int kCloseBoxColumn = 18;
+namespace {
 
 // A click on a listed entry highlights it and enters it at once.
 void ClickEntry(int row, int column, KeyEvent& key) {
   int slot = -1;
-  if (column >= 19 && column <= 31) slot = row - 9;
-  if (column >= 35 && column <= 47) slot = row + 1;
+  if (column >= kLeftCellColumn && column < kLeftCellColumn + kCellWidth) slot = row - kFirstListRow;
+  if (column >= kRightCellColumn && column < kRightCellColumn + kCellWidth) {
+    slot = row - kFirstListRow + kListRows;
+  }
   if (slot < 0 || Chooser.FirstVisibleEntry + slot > Chooser.EntryCount) return;
   EraseThumb();
   Chooser.SelectedEntry = static_cast<std::int16_t>(Chooser.FirstVisibleEntry + slot);
@@ -25,23 +26,26 @@ void ClickEntry(int row, int column, KeyEvent& key) {
 
 // What the cell under the pointer does when the button comes up.
 void ActOnRelease(int row, int column, KeyEvent& key) {
-  if (row == kScrollBarRow && column >= 18 && column <= 48) {
+  if (row == kScrollBarRow && column >= kScrollBarFirstColumn && column <= kScrollBarLastColumn) {
     const int thumb = ThumbColumn();
     if (column > thumb) key = MakeKey(kScanRight, 1);
     if (column < thumb) key = MakeKey(kScanLeft, 1);
     return;
   }
-  if (row == kCloseBoxRow && column == kCloseBoxColumn) {
+  if (row == kTopRow && column == kCloseBoxColumn) {
     key = MakeKey(kKeyEsc);
     return;
   }
-  if (column >= 52 && column <= 60) {
-    if (row == 11) key = MakeKey(kKeyEsc);
-    if (row == 5) key = MakeKey('o');
-    if (row == 8) key = MakeKey('d');
+  if (column >= kButtonColumn && column < kButtonColumn + kButtonWidth) {
+    switch (ButtonAt(row, column)) {
+      case DialogButton::Cancel: key = MakeKey(kKeyEsc); break;
+      case DialogButton::Ok: key = MakeKey('o'); break;
+      case DialogButton::Drives: key = MakeKey('d'); break;
+      default: break;
+    }
     return;
   }
-  if (row >= 9 && row <= 18) ClickEntry(row, column, key);
+  if (row >= kFirstListRow && row <= kLastListRow) ClickEntry(row, column, key);
 }
 
 }  // namespace

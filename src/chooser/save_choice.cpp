@@ -1,5 +1,6 @@
 #include "chooser/save_choice.h"
 
+#include "platform/dos_path.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/fs_ops.h"
@@ -18,8 +19,7 @@ std::string SettingsFilePath() {
   if (Dirs.HostMode == 1) name = "PROGRAMS\\" + name;
   const std::string& start = Dirs.StartDirectory;
   if (start.empty()) return name;
-  if (start.back() == '\\' || start.back() == '/') return start + name;
-  return start + "\\" + name;
+  return JoinDosPath(start, name);
 }
 
 }  // namespace

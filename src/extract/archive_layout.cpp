@@ -3,6 +3,7 @@
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "output/work_files.h"
+#include "platform/dos_path.h"
 #include "platform/file_slots.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
@@ -25,9 +26,7 @@ std::int16_t WordAt(std::uint32_t position) {
 
 std::string ArchivePath() {
   if (Frontend.UseFullPaths == 0) return Frontend.ArchiveName;
-  std::string path = Dirs.InputDirectory;
-  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-  return path + Frontend.ArchiveName;
+  return JoinDosPath(Dirs.InputDirectory, Frontend.ArchiveName);
 }
 
 void OpenArchive() {

@@ -129,11 +129,6 @@ void WritePickerList(ListedNames& names) {
 
 }  // namespace
 
-std::string JoinDosPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) return directory + name;
-  return directory + "\\" + name;
-}
-
 bool BuildArtList(const std::string& pattern, int list_mode) {
   Frontend.CompanionCount = 0;
   Dirs.InputDirectory = UpperAscii(Dirs.InputDirectory);

@@ -24,6 +24,3 @@ void SeekArtListEntry(int index);
 // Picker list: the whole name of entry `index` (CheckError on both reads).
 std::string ReadArtListEntry(int index);
 
-// The directory and a name joined with one "\" (none added after a
-// directory that already ends in one, such as the root "C:\").
-std::string JoinDosPath(const std::string& directory, const std::string& name);

@@ -180,7 +180,7 @@ bool PlainBackend::WorkLookDue() {
 // sequence is already waiting: ESC [ A, ESC O A, ESC [ 5 ~ and so on. Gives
 // the scan code and the sequence's length, or 0.
 int PlainBackend::EscapeSequenceWaiting(std::size_t& length) const {
-  if (in_.size() < 3 || in_[0] != 27 || (in_[1] != '[' && in_[1] != 'O')) return 0;
+  if (in_.size() < 3 || in_[0] != kKeyEsc || (in_[1] != '[' && in_[1] != 'O')) return 0;
   length = 3;
   switch (in_[2]) {
     case 'A': return 72;
@@ -242,7 +242,7 @@ KeyEvent PlainBackend::TakeKey() {
     if (in_.empty()) break;
     const unsigned char byte = in_.front();
     std::size_t length = 0;
-    if (const int scan = EscapeSequenceWaiting(length); byte == 27 && scan != 0) {
+    if (const int scan = EscapeSequenceWaiting(length); byte == kKeyEsc && scan != 0) {
       in_.erase(in_.begin(), in_.begin() + static_cast<long>(length));
       return MakeKey(scan, 1);
     }
@@ -253,9 +253,9 @@ KeyEvent PlainBackend::TakeKey() {
     in_.pop_front();
     if (byte == '\r') {
       skip_line_feed_ = true;
-      return MakeKey(13);
+      return MakeKey(kKeyEnter);
     }
-    if (byte == '\n') return MakeKey(13);
+    if (byte == '\n') return MakeKey(kKeyEnter);
     if (byte == 127) return MakeKey(8);
     if (byte == 0) continue;
     return MakeKey(byte);
@@ -272,9 +272,9 @@ KeyEvent PlainBackend::PollKey(PollKind kind) {
     if (in_.empty()) ReadWaitingBytes();
     DropLineFeedAfterReturn();
     std::size_t length = 0;
-    if (decoded_.empty() && !in_.empty() && in_[0] == 27 && EscapeSequenceWaiting(length) == 0) {
+    if (decoded_.empty() && !in_.empty() && in_[0] == kKeyEsc && EscapeSequenceWaiting(length) == 0) {
       in_.pop_front();
-      return MakeKey(27);
+      return MakeKey(kKeyEsc);
     }
     return KeyEvent{};
   }
@@ -283,7 +283,7 @@ KeyEvent PlainBackend::PollKey(PollKind kind) {
   KeyEvent key = TakeKey();
   if (!key.Empty()) return key;
   // Nothing will ever come: a waiting read gets Esc so nothing waits forever.
-  if (input_ended_ && in_.empty() && decoded_.empty()) return MakeKey(27);
+  if (input_ended_ && in_.empty() && decoded_.empty()) return MakeKey(kKeyEsc);
   return KeyEvent{};
 }
 

@@ -269,3 +269,8 @@ std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path) {
       return kErrGeneralFailure;
   }
 }
+
+std::string JoinDosPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) return directory + name;
+  return directory + "\\" + name;
+}

@@ -19,6 +19,10 @@ bool ResolveDosPath(const std::string& dos_path, std::string& host_path);
 // upper-cased (a to z only), joined with "\".
 std::string HostToDosPath(const std::string& host_path);
 
+// The directory and a name joined with one "\\" (none added after a
+// directory that already ends in one, such as the root "C:\\", or in "/").
+std::string JoinDosPath(const std::string& directory, const std::string& name);
+
 // DOS wildcards "*" and "?", matched without regard to letter case; a
 // trailing ".*" also matches a name without an extension.
 bool WildcardMatch(const std::string& pattern, const std::string& name);

@@ -46,7 +46,7 @@ void MainMenu() {
         ChangeInputDirectory();
         break;
       }
-      if (code == '3' || code == 27) {
+      if (code == '3' || code == kKeyEsc) {
         Startup.TickInterval = 0;
         AbortProgram();
       }

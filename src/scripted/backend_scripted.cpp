@@ -64,7 +64,7 @@ class ScriptedBackend : public ConsoleBackend {
         std::fflush(nullptr);
         _exit(99);
       }
-      return MakeKey(27);
+      return MakeKey(kKeyEsc);
     }
     if (kind == PollKind::Waiting) StopIfAsked();
     if (kind == PollKind::Waiting && script.queue.front().signal_number != 0) {
@@ -149,7 +149,7 @@ void ScriptedKey(int code, bool extended, bool during_work) {
 void ScriptedText(const std::string& text) {
   for (char c : text) {
     if (c == '\n' || c == '\r') {
-      ScriptedKey(13);
+      ScriptedKey(kKeyEnter);
     } else {
       ScriptedKey(static_cast<unsigned char>(c));
     }

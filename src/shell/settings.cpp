@@ -52,7 +52,6 @@ void LoadSettings() {
   const char* source = Dirs.HostMode == 1 ? kHostFileName : kSettingsFileName;
   if (!OrdinaryFileExists(source)) return;
 
-  constexpr int kSettingsSlot = 1;
   std::string line;
   SlotOpen(kSettingsSlot, source, SlotMode::Read);
   if (ErrorCode == 0) {

@@ -18,5 +18,7 @@ std::string FullCurrentDirectory(int drive);
 // ErrorCode: 0 after a CR or NUL, 99 at the end of the file, 96 when cut at 80.
 std::string ReadSlotLine(int slot);
 
+// The slot the settings file is read and written through.
+inline constexpr int kSettingsSlot = 1;
 inline constexpr const char* kSettingsFileName = "nevrath.ini";
 inline constexpr const char* kHostFileName = "PROGRAMS\\uashell.dat";
