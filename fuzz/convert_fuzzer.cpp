@@ -15,8 +15,8 @@
 #include "extract/convert_archive.h"
 #include "fork_runner.h"
 #include "program/program.h"
-#include "shell/frontend_state.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "support/pcx_reader.h"
 

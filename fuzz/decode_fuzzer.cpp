@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "extract/archive_layout.h"
-#include "shell/conversion_state.h"
 #include "extract/image_decoders.h"
 #include "fork_runner.h"
-#include "shell/frontend_state.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "program/program.h"
 #include "reference_decoder.h"
 #include "shell/console.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 

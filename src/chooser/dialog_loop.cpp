@@ -3,8 +3,8 @@
 #include "chooser/dialog_drawing.h"
 #include "chooser/dialog_state.h"
 #include "chooser/drive_prompt.h"
-#include "shell/list_selection.h"
 #include "shell/console.h"
+#include "shell/list_selection.h"
 
 namespace {
 

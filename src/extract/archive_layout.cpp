@@ -1,10 +1,10 @@
 #include "extract/archive_layout.h"
 
-#include "shell/conversion_state.h"
-#include "shell/frontend_state.h"
 #include "output/work_files.h"
 #include "platform/dos_path.h"
 #include "platform/file_slots.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 

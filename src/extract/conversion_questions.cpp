@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
-#include "shell/console.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "extract/image_decoders.h"
 
 #include "extract/bytes_at_hand.h"
-#include "shell/conversion_state.h"
 #include "extract/packed_rows.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
+#include "shell/conversion_state.h"
 #include "shell/termination.h"
 
 PixelCursorRecord PixelCursor;

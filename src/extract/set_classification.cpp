@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "shell/conversion_state.h"
 #include "extract/companion_archive.h"
-#include "shell/frontend_state.h"
 #include "platform/dos_path.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "shell/termination.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "frontend/art_list.h"
-#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
-#include "shell/list_selection.h"
 #include "platform/cp437.h"
 #include "platform/error_code.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
+#include "shell/list_selection.h"
 #include "shell/path_display.h"
 #include "shell/settings.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "frontend/companions.h"
-#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
@@ -12,6 +11,7 @@
 #include "platform/file_slots.h"
 #include "platform/screen_model.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "extract/companion_archive.h"
-#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/dir_search.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
 #include "shell/termination.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "extract/convert_archive.h"
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
-#include "shell/frontend_state.h"
 #include "frontend/list_names.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/conversion_state.h"
-#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
+#include "output/pixel_reader.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
+#include "shell/conversion_state.h"
 #include "shell/termination.h"
 
 PicturePlanRecord PicturePlan;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "shell/conversion_state.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
+#include "shell/conversion_state.h"
 #include "shell/termination.h"
 
 PageRecord Page;

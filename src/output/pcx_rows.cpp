@@ -10,8 +10,8 @@
 // piece as ever, with the same dots before the error report.
 #include <cstring>
 
-#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
+#include "output/pixel_reader.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"

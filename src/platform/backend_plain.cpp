@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/console_backend.h"
-#include "platform/monotonic_clock.h"
 #include "platform/cp437.h"
+#include "platform/monotonic_clock.h"
 #include "platform/screen_model.h"
 
 namespace {

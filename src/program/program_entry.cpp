@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "frontend/conversion_menu.h"
-#include "platform/error_code.h"
 #include "platform/dos_path.h"
+#include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
 #include "shell/console.h"

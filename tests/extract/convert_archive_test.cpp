@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "shell/frontend_state.h"
 #include "extract/convert_archive.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
+#include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "support/conversion_fixture.h"
 #include "support/pcx_reader.h"

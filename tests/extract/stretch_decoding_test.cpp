@@ -8,12 +8,12 @@
 
 #include <random>
 
-#include "shell/conversion_state.h"
 #include "extract/image_decoders.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
 #include "platform/screen_model.h"
 #include "scripted/scripted_console.h"
+#include "shell/conversion_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "support/conversion_fixture.h"

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/frontend_state.h"
 #include "frontend_fixtures.h"
 #include "platform/dos_path.h"
 #include "platform/file_slots.h"
 #include "platform/key_event.h"
 #include "scripted/scripted_console.h"
+#include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 

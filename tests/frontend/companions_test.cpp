@@ -1,5 +1,5 @@
-#include "frontend/companions.h"
 #include "extract/companion_archive.h"
+#include "frontend/companions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
-#include "shell/frontend_state.h"
 #include "frontend_fixtures.h"
 #include "platform/file_slots.h"
 #include "platform/key_event.h"
 #include "scripted/scripted_console.h"
+#include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 

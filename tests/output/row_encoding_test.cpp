@@ -8,8 +8,8 @@
 
 #include <random>
 
-#include "output/pixel_reader.h"
 #include "output/pcx_writer.h"
+#include "output/pixel_reader.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "shell/conversion_state.h"
 #include "extract/convert_archive.h"
 #include "output/work_files.h"
-#include "shell/frontend_state.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
 #include "shell/termination.h"
 
 ScenarioResult ConvertInScenario(const TempDir& dir, const std::string& name, bool ask,
