@@ -84,7 +84,10 @@ TEST_F(ChangeDirectory, EnteringAndAcceptingSavesTheUpperCaseDirectory) {
     EXPECT_FALSE(top.Exists(dir + "art.tmp")) << dir;
     EXPECT_FALSE(top.Exists(dir + "f1.tmp")) << dir;
   }
-  EXPECT_EQ(result.Text(6, 19, 30), PathFieldText(chosen));
+  // C:\TMP\NEVRATH-TEST-XXXXXX\ART\MAPS has 35 characters: the field shows
+  // its short form.
+  ASSERT_EQ(chosen.size(), 35u) << chosen;
+  EXPECT_EQ(result.Text(6, 19, 30), "C:\\..\\ART\\MAPS" + std::string(16, ' '));
   EXPECT_EQ(result.Text(9, 19, 13), "..           ");
 }
 
@@ -132,14 +135,18 @@ TEST_F(ChangeDirectory, DrivePromptMovesOnlyToDriveC) {
     const char* name;
     std::function<void()> answer;
     std::string input;
+    std::string field;  // the Path field's 30 cells
   };
+  // C:\TMP\NEVRATH-TEST-XXXXXX has 26 characters, its art directory 30.
+  const std::string top_dos = Dos(Path()), art_dos = Dos(Path("art"));
+  ASSERT_EQ(top_dos.size(), 26u) << top_dos;
   const Case cases[] = {
-      {"c", Type("c"), Path()},
-      {"C", Type("C"), Path()},
-      {"@ is the current drive", Type("@"), Path()},
-      {"another drive letter", Type("x"), Path("art")},
-      {"a digit", Type("1"), Path("art")},
-      {"an arrow", [] { ScriptedKey(kScanDown, true); }, Path("art")},
+      {"c", Type("c"), Path(), top_dos + "    "},
+      {"C", Type("C"), Path(), top_dos + "    "},
+      {"@ is the current drive", Type("@"), Path(), top_dos + "    "},
+      {"another drive letter", Type("x"), Path("art"), art_dos},
+      {"a digit", Type("1"), Path("art"), art_dos},
+      {"an arrow", [] { ScriptedKey(kScanDown, true); }, Path("art"), art_dos},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,8 +157,8 @@ TEST_F(ChangeDirectory, DrivePromptMovesOnlyToDriveC) {
     ASSERT_TRUE(result.returned) << result.Dump();
     EXPECT_EQ(Reported(result, "input"), Dos(c.input));
     // The list comes back with ".." highlighted and the Path field redrawn.
-    EXPECT_EQ(result.Attr(9, 19), AttrOf(137));
-    EXPECT_EQ(result.Text(6, 19, 30), PathFieldText(Dos(c.input)));
+    EXPECT_EQ(result.Attr(9, 19), kAttrHighlight);
+    EXPECT_EQ(result.Text(6, 19, 30), c.field);
     EXPECT_EQ(result.Text(7, 21, 26), std::string(26, ' '));
     EXPECT_EQ(result.Text(8, 52, 10), " Drives  \xDC");
   }
@@ -176,7 +183,7 @@ TEST_F(ChangeDirectory, NamesThatAreLongOrNotTextAreEnteredByTheirBytes) {
     ScenarioResult shown = RunDialog(dir.path(), [] { ScriptedKey(kScanDown, true); ScriptedStop(); });
     ASSERT_TRUE(shown.stopped) << shown.Dump();
     EXPECT_EQ(shown.Text(10, 19, 13), c.shown);
-    EXPECT_EQ(shown.Attr(10, 19), AttrOf(137));
+    EXPECT_EQ(shown.Attr(10, 19), kAttrHighlight);
 
     ScenarioResult entered = RunDialog(dir.path(), Type("v\ro"));
     ASSERT_TRUE(entered.returned) << entered.Dump();
@@ -273,8 +280,8 @@ TEST_F(ChangeDirectory, AButtonHeldDownLooksPressed) {
     });
     ASSERT_TRUE(held.stopped) << held.Dump();
     EXPECT_EQ(held.Text(c.row, 52, 10), " " + c.label);
-    EXPECT_EQ(held.Attr(c.row, 52), AttrOf(1));
-    for (int col = 53; col <= 61; ++col) EXPECT_EQ(held.Attr(c.row, col), AttrOf(137)) << col;
+    EXPECT_EQ(held.Attr(c.row, 52), kAttrButtonShadow);
+    for (int col = 53; col <= 61; ++col) EXPECT_EQ(held.Attr(c.row, col), kAttrHighlight) << col;
     EXPECT_EQ(held.Text(c.row + 1, 53, 9), std::string(9, ' '));
     // The other buttons stay at rest, the cursor on the highlighted entry.
     for (int other : {5, 8, 11}) {

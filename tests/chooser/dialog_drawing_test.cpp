@@ -29,24 +29,23 @@ class DialogDrawing : public ::testing::Test {
 
 TEST_F(DialogDrawing, FrameLabelsListAreaAndScrollBar) {
   DrawDirectoryDialog();
-  const int frame = AttrOf(64);
-  ExpectCells(3, 15, "\xC9\xCD[", frame);
-  ExpectCells(3, 18, "\xFE", AttrOf(91));
-  ExpectCells(3, 19, "]" + Rep('\xCD', 11) + " Change Directory " + Rep('\xCD', 15) + "\xBB", frame);
+  ExpectCells(3, 15, "\xC9\xCD[", kAttrFrame);
+  ExpectCells(3, 18, "\xFE", kAttrCloseBox);
+  ExpectCells(3, 19, "]" + Rep('\xCD', 11) + " Change Directory " + Rep('\xCD', 15) + "\xBB", kAttrFrame);
   for (int row = 4; row <= 19; ++row) {
-    ExpectCells(row, 15, "\xBA  ", frame);
-    ExpectCells(row, 64, "\xBA", frame);
+    ExpectCells(row, 15, "\xBA  ", kAttrFrame);
+    ExpectCells(row, 64, "\xBA", kAttrFrame);
   }
-  ExpectCells(4, 18, Rep(' ', 31), frame);
-  ExpectCells(5, 18, "P", AttrOf(127));
-  ExpectCells(5, 19, "ath:" + Rep(' ', 26), frame);
-  ExpectCells(6, 18, Rep(' ', 31), AttrOf(63));
-  ExpectCells(7, 18, Rep(' ', 31), frame);
-  ExpectCells(8, 18, "Directories:" + Rep(' ', 19), frame);
-  for (int row = 9; row <= 18; ++row) ExpectCells(row, 18, Rep(' ', 15) + "\xB3" + Rep(' ', 15), AttrOf(138));
-  ExpectCells(19, 18, "\x11\xFE" + Rep('\xB1', 28) + "\x10", AttrOf(27));
-  ExpectCells(19, 49, Rep(' ', 15), frame);
-  ExpectCells(20, 15, "\xC8" + Rep('\xCD', 48) + "\xBC", frame);
+  ExpectCells(4, 18, Rep(' ', 31), kAttrFrame);
+  ExpectCells(5, 18, "P", kAttrPathLetter);
+  ExpectCells(5, 19, "ath:" + Rep(' ', 26), kAttrFrame);
+  ExpectCells(6, 18, Rep(' ', 31), kAttrPathField);
+  ExpectCells(7, 18, Rep(' ', 31), kAttrFrame);
+  ExpectCells(8, 18, "Directories:" + Rep(' ', 19), kAttrFrame);
+  for (int row = 9; row <= 18; ++row) ExpectCells(row, 18, Rep(' ', 15) + "\xB3" + Rep(' ', 15), kAttrListArea);
+  ExpectCells(19, 18, "\x11\xFE" + Rep('\xB1', 28) + "\x10", kAttrScrollBar);
+  ExpectCells(19, 49, Rep(' ', 15), kAttrFrame);
+  ExpectCells(20, 15, "\xC8" + Rep('\xCD', 48) + "\xBC", kAttrFrame);
   // Nothing outside the frame.
   EXPECT_EQ(ScriptedRow(2), Rep(' ', 80));
   EXPECT_EQ(ScriptedRow(21), Rep(' ', 80));
@@ -69,20 +68,20 @@ TEST_F(DialogDrawing, ButtonsAtRestAndPressed) {
     SCOPED_TRACE(b.label);
     EXPECT_EQ(ScriptedRow(b.row).substr(52, 9), b.label);
     for (int col = 52; col <= 60; ++col) {
-      EXPECT_EQ(ScriptedAttr(b.row, col), col == b.marked_column ? AttrOf(128) : AttrOf(2)) << col;
+      EXPECT_EQ(ScriptedAttr(b.row, col), col == b.marked_column ? kAttrMarkedLetter : kAttrButton) << col;
     }
-    ExpectCells(b.row, 61, "\xDC", AttrOf(1));
-    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), AttrOf(1));
-    ExpectCells(b.row + 1, 52, " ", AttrOf(64));
+    ExpectCells(b.row, 61, "\xDC", kAttrButtonShadow);
+    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), kAttrButtonShadow);
+    ExpectCells(b.row + 1, 52, " ", kAttrFrame);
 
     DrawButtonPressed(b.button);
-    ExpectCells(b.row, 52, " ", AttrOf(1));
-    ExpectCells(b.row, 53, b.label, AttrOf(137));
-    ExpectCells(b.row + 1, 53, Rep(' ', 9), AttrOf(1));
+    ExpectCells(b.row, 52, " ", kAttrButtonShadow);
+    ExpectCells(b.row, 53, b.label, kAttrHighlight);
+    ExpectCells(b.row + 1, 53, Rep(' ', 9), kAttrButtonShadow);
 
     DrawButton(b.button);
     EXPECT_EQ(ScriptedRow(b.row).substr(52, 10), b.label + "\xDC");
-    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), AttrOf(1));
+    ExpectCells(b.row + 1, 53, Rep('\xDF', 9), kAttrButtonShadow);
   }
 }
 
@@ -110,23 +109,26 @@ TEST_F(DialogDrawing, PathFieldShowsLongPathsInShortForm) {
   DrawDirectoryDialog();
   Dirs.InputDirectory = "C:\\ART\\PROJECTS\\DUNGEON\\LEVEL1\\WALLS";
   DrawPathField();
-  ExpectCells(6, 19, "C:\\..\\DUNGEON\\LEVEL1\\WALLS" + Rep(' ', 4), AttrOf(63));
+  ExpectCells(6, 19, "C:\\..\\DUNGEON\\LEVEL1\\WALLS" + Rep(' ', 4), kAttrPathField);
   // A shorter path drawn later leaves nothing of the longer one.
   Dirs.InputDirectory = "C:\\ART";
   DrawPathField();
-  ExpectCells(6, 19, "C:\\ART" + Rep(' ', 24), AttrOf(63));
+  ExpectCells(6, 19, "C:\\ART" + Rep(' ', 24), kAttrPathField);
 }
 
 TEST_F(DialogDrawing, ThumbColumnFollowsTheSelection) {
+  // The scale is 28 / EntryCount in hundred-thousandths, cut off.
   struct Case {
     int entry_count;
+    std::int32_t scale;
     int selected;
     int column;
   };
-  const Case cases[] = {{0, 0, 19}, {3, 0, 19}, {3, 1, 28}, {3, 3, 47}, {30, 1, 20}, {30, 30, 47}, {1, 1, 47}};
+  const Case cases[] = {{0, 0, 0, 19},       {3, 933333, 0, 19},  {3, 933333, 1, 28}, {3, 933333, 3, 47},
+                        {30, 93333, 1, 20},  {30, 93333, 30, 47}, {1, 2800000, 1, 47}};
   for (const Case& c : cases) {
     Chooser.EntryCount = static_cast<std::int16_t>(c.entry_count);
-    Chooser.ThumbScale = c.entry_count == 0 ? 0 : 2800000 / c.entry_count;
+    Chooser.ThumbScale = c.scale;
     Chooser.SelectedEntry = static_cast<std::int16_t>(c.selected);
     EXPECT_EQ(ThumbColumn(), c.column) << c.entry_count << " " << c.selected;
   }
@@ -136,10 +138,10 @@ TEST_F(DialogDrawing, ThumbColumnFollowsTheSelection) {
   Chooser.ThumbScale = 933333;
   Chooser.SelectedEntry = 1;
   DrawThumb();
-  ExpectCells(19, 28, "\xFE", AttrOf(27));
+  ExpectCells(19, 28, "\xFE", kAttrScrollBar);
   // The cursor rests on the selected entry's cell.
   EXPECT_EQ(Screen.cursor_row, 10);
   EXPECT_EQ(Screen.cursor_col, 19);
   EraseThumb();
-  ExpectCells(19, 19, "\xFE" + Rep('\xB1', 28), AttrOf(27));
+  ExpectCells(19, 19, "\xFE" + Rep('\xB1', 28), kAttrScrollBar);
 }

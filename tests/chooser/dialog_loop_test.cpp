@@ -112,15 +112,15 @@ TEST_F(DialogLoop, KeysMoveTheSelectionAndTurnPages) {
 TEST_F(DialogLoop, EndWithFortyFiveEntriesShowsTheLastPage) {
   ListDirectories(45);
   Run({Ext(kScanEnd)});
+  const std::string blank(13, ' ');
+  const std::string left_column[10] = {"d040         ", "d041         ", "d042         ", "d043         ",
+                                       "d044         ", "d045         ", blank, blank, blank, blank};
   for (int row = 9; row <= 18; ++row) {
-    const int entry = 40 + row - 9;
-    char cell[32];
-    std::snprintf(cell, sizeof cell, "d%03d         ", entry);
-    EXPECT_EQ(ScriptedRow(row).substr(19, 13), entry <= 45 ? std::string(cell) : std::string(13, ' ')) << row;
-    EXPECT_EQ(ScriptedRow(row).substr(35, 13), std::string(13, ' ')) << row;
+    EXPECT_EQ(ScriptedRow(row).substr(19, 13), left_column[row - 9]) << row;
+    EXPECT_EQ(ScriptedRow(row).substr(35, 13), blank) << row;
   }
-  EXPECT_EQ(ScriptedAttr(14, 19), AttrOf(137));
-  EXPECT_EQ(ScriptedAttr(13, 19), AttrOf(3));
+  EXPECT_EQ(ScriptedAttr(14, 19), kAttrHighlight);
+  EXPECT_EQ(ScriptedAttr(13, 19), kAttrEntry);
   // The thumb is erased as the loop ends, and none is left behind.
   EXPECT_EQ(ScriptedRow(19).substr(18, 31), "\x11" + std::string(29, '\xB1') + "\x10");
 }
@@ -163,9 +163,9 @@ TEST_F(DialogLoop, EnterKeepsTheHighlightedNameAndTheDrivePromptClearsIt) {
   // The prompt's second line is blanked; its first line waits for the Path
   // field's redraw.
   EXPECT_EQ(ScriptedRow(7).substr(21, 26), std::string(26, ' '));
-  EXPECT_EQ(ScriptedAttr(7, 21), AttrOf(1));
+  EXPECT_EQ(ScriptedAttr(7, 21), kAttrButtonShadow);
   EXPECT_EQ(ScriptedRow(6).substr(21, 29), " Type the new DRIVE letter   ");
-  EXPECT_EQ(ScriptedAttr(6, 21), AttrOf(19));
+  EXPECT_EQ(ScriptedAttr(6, 21), kAttrDrivePrompt);
 }
 
 TEST_F(DialogLoop, ClicksSelectEnterScrollAndPressButtons) {
@@ -214,7 +214,7 @@ TEST_F(DialogLoop, HeldButtonLooksPressedOnlyWhileThePointerIsOnIt) {
   ScriptedKey('o');
   EXPECT_EQ(RunDialogLoop(), DialogOutcome::Accept);
   for (int row : {5, 8, 11}) {
-    EXPECT_EQ(ScriptedAttr(row, 52), AttrOf(2)) << row;
+    EXPECT_EQ(ScriptedAttr(row, 52), kAttrButton) << row;
     EXPECT_EQ(ScriptedRow(row).substr(61, 1), "\xDC") << row;
   }
 
@@ -224,9 +224,9 @@ TEST_F(DialogLoop, HeldButtonLooksPressedOnlyWhileThePointerIsOnIt) {
   ScriptedPointer(0, 11, 55);
   EXPECT_EQ(RunDialogLoop(), DialogOutcome::Cancel);
   EXPECT_EQ(ScriptedRow(11).substr(52, 10), "  Cancel  ");
-  EXPECT_EQ(ScriptedAttr(11, 52), AttrOf(1));
-  EXPECT_EQ(ScriptedAttr(11, 53), AttrOf(137));
+  EXPECT_EQ(ScriptedAttr(11, 52), kAttrButtonShadow);
+  EXPECT_EQ(ScriptedAttr(11, 53), kAttrHighlight);
   EXPECT_EQ(ScriptedRow(12).substr(53, 9), std::string(9, ' '));
-  EXPECT_EQ(ScriptedAttr(5, 52), AttrOf(2));
+  EXPECT_EQ(ScriptedAttr(5, 52), kAttrButton);
   EXPECT_EQ(ScriptedRow(6).substr(53, 9), std::string(9, '\xDF'));
 }

@@ -56,7 +56,7 @@ TEST_F(EntryList, NamesWithoutADotComeFirstInNameOrderAndOnlyDirectoriesCount) {
                                              "name.with.a.far.dot.and.long"};
   ASSERT_EQ(Chooser.EntryCount, static_cast<int>(expected.size()) - 1);
   for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(ReadEntry(static_cast<int>(k)), expected[k]) << k;
-  EXPECT_EQ(Chooser.ThumbScale, 2800000 / 11);
+  EXPECT_EQ(Chooser.ThumbScale, 254545) << "28 / 11 = 2.54545..., cut off";
   EXPECT_EQ(Chooser.ListingDirectory, Dos(listed.path()) + "\\");
   // No command interpreter here: the search listed, and will from now on.
   EXPECT_EQ(Chooser.ListingFailed, 1);
@@ -69,17 +69,24 @@ TEST_F(EntryList, NamesWithoutADotComeFirstInNameOrderAndOnlyDirectoriesCount) {
   DrawDirectoryDialog();
   Chooser.FirstVisibleEntry = 0;
   DrawEntryPage();
-  const std::string cells[20] = {"..           ", " spaced      ", "a_directory_n", "Alpha        ",
-                                 "beta         ", "caf?         ", "linked       ", "zz           ",
-                                 "\x82t\x82          ", "a.b          ", "gamma.d      ", "name.with.a.f",
-                                 "             ", "             ", "             ", "             ",
-                                 "             ", "             ", "             ", "             "};
-  for (int slot = 0; slot < 20; ++slot) {
-    const int row = 9 + slot % 10;
-    const int col = slot < 10 ? 19 : 35;
-    EXPECT_EQ(ScriptedRow(row).substr(col, 13), cells[slot]) << slot << "\n" << ScriptedScreenDump();
-    EXPECT_EQ(ScriptedAttr(row, col), AttrOf(3));
-    EXPECT_EQ(ScriptedAttr(row, col + 12), AttrOf(3));
+  // Entries 0 to 9 down the left column (rows 9 to 18 from column 19), 10 to
+  // 19 down the right one (from column 35).
+  const std::string blank(13, ' ');
+  const struct Column {
+    int col;
+    std::string cells[10];
+  } columns[] = {
+      {19, {"..           ", " spaced      ", "a_directory_n", "Alpha        ", "beta         ", "caf?         ",
+            "linked       ", "zz           ", "\x82t\x82          ", "a.b          "}},
+      {35, {"gamma.d      ", "name.with.a.f", blank, blank, blank, blank, blank, blank, blank, blank}},
+  };
+  for (const Column& column : columns) {
+    for (int row = 9; row <= 18; ++row) {
+      EXPECT_EQ(ScriptedRow(row).substr(column.col, 13), column.cells[row - 9])
+          << row << " " << column.col << "\n" << ScriptedScreenDump();
+      EXPECT_EQ(ScriptedAttr(row, column.col), kAttrEntry);
+      EXPECT_EQ(ScriptedAttr(row, column.col + 12), kAttrEntry);
+    }
   }
   EXPECT_EQ(ScriptedRow(9).substr(33, 1), "\xB3");
   EXPECT_TRUE(Chooser.HighlightText.empty());
@@ -95,23 +102,23 @@ TEST_F(EntryList, HighlightMovesAndKeepsTheFullName) {
   DrawEntryPage();
   Chooser.SelectedEntry = 0;
   MoveHighlight();
-  EXPECT_EQ(ScriptedAttr(9, 19), AttrOf(137));
-  EXPECT_EQ(ScriptedAttr(9, 31), AttrOf(137));
+  EXPECT_EQ(ScriptedAttr(9, 19), kAttrHighlight);
+  EXPECT_EQ(ScriptedAttr(9, 31), kAttrHighlight);
   EXPECT_EQ(Chooser.HighlightText, "..           ");
 
   Chooser.SelectedEntry = 1;
   MoveHighlight();
-  EXPECT_EQ(ScriptedAttr(9, 19), AttrOf(3));
+  EXPECT_EQ(ScriptedAttr(9, 19), kAttrEntry);
   EXPECT_EQ(ScriptedRow(10).substr(19, 13), "a_directory_n");
-  EXPECT_EQ(ScriptedAttr(10, 25), AttrOf(137));
+  EXPECT_EQ(ScriptedAttr(10, 25), kAttrHighlight);
   EXPECT_EQ(Chooser.HighlightName, "a_directory_name_longer_than_13");
 
   // Into the right column: row 9 + entry mod 10, column 35.
   Chooser.SelectedEntry = 12;
   MoveHighlight();
-  EXPECT_EQ(ScriptedAttr(10, 19), AttrOf(3));
+  EXPECT_EQ(ScriptedAttr(10, 19), kAttrEntry);
   EXPECT_EQ(ScriptedRow(11).substr(35, 13), "d20          ");
-  EXPECT_EQ(ScriptedAttr(11, 35), AttrOf(137));
+  EXPECT_EQ(ScriptedAttr(11, 35), kAttrHighlight);
   EXPECT_EQ(Screen.cursor_row, 11);
   EXPECT_EQ(Screen.cursor_col, 35);
 }

@@ -49,12 +49,6 @@ start() { # name [keep]
     set-option -g remain-on-exit on >/dev/null
 }
 
-screen_text() { tm capture-pane -p -N -t "$1"; }
-whole_text() { tm capture-pane -p -S - -t "$1"; }
-row() { screen_text "$1" | sed -n "$(($2 + 1))p"; }
-pane() { tm display-message -p -t "$1" "$2"; }
-cursor() { pane "$1" '#{cursor_x},#{cursor_y}'; }
-
 # Waits (at most five seconds) until row ROW shows TEXT at column COL.
 wait_for_at() { # name row col text
   local i line
@@ -130,12 +124,6 @@ expect_ended() { # name status
   fi
 }
 
-expect_no_work_files() { # name
-  local left
-  left=$(find "$WORK/$1" -name '*.tmp')
-  if [ -z "$left" ]; then pass "$1: no work file left"; else fail "$1: work files left: $left"; fi
-}
-
 # An own-size archive of three 8 x 4 images (storage format 16, whole-image
 # planes) with a palette record of two colours.
 make_archive() { # path
@@ -161,21 +149,16 @@ open(sys.argv[1], 'wb').write(out)
 PY
 }
 
-dos_path() { echo "C:$(echo "$1" | tr '/a-z' '\\A-Z')"; }
-# The Path field's text: the path, or its short form when longer than 30.
-path_field() { # dos-path
-  local text=$1 tail position
-  if [ ${#text} -le 30 ]; then echo "$text"; return; fi
-  tail=${text: -24}
-  position=$(expr index "$tail" '\\')
-  echo "${text:0:3}..\\${text: -$((24 - position))}"
-}
-
 # 1. The whole flow.
 name=flow
 mkdir -p "$WORK/$name/sub"
 make_archive "$WORK/$name/castle.tlb"
 DOS_DIR=$(dos_path "$WORK/$name")
+# C:\TMP\NEVRATH-FLOW-XXXXXX\FLOW has 31 characters, one more than the Path
+# field holds: the field shows its short form, and so does the one of SUB.
+[ ${#DOS_DIR} = 31 ] || fail "$name: the input directory $DOS_DIR is not 31 characters long"
+PATH_FIELD=$(printf '%-30s' 'C:\..\FLOW')
+PATH_FIELD_SUB=$(printf '%-30s' 'C:\..\FLOW\SUB')
 start $name
 
 expect_at $name 1 21 "NEVRATH Conversion Program, V1.20" "the main menu's title"
@@ -224,7 +207,7 @@ expect_at $name 5 2 "Current Input directory is $DOS_DIR" "\"n\" goes back to th
 
 key $name 2
 expect_at $name 3 15 "╔═[■]═══════════ Change Directory ═══════════════╗" "the Change Directory frame"
-expect_at $name 6 19 "$(path_field "$DOS_DIR")" "the Path field shows the input directory"
+expect_at $name 6 19 "$PATH_FIELD" "the Path field shows the input directory"
 expect_at $name 9 19 "..           " "\"..\" is the first entry"
 expect_at $name 10 19 "sub          " "the subdirectory is listed"
 expect_at $name 19 18 "◄■▒" "the thumb stands at the start of the track"
@@ -233,11 +216,11 @@ key $name Down
 expect_cursor $name 19,10 "Down moves to the subdirectory"
 expect_at $name 19 46 "▒■►" "the thumb moves to the end of the track (1 entry)"
 key $name Enter
-expect_at $name 6 19 "$(printf '%-30s' "$(path_field "$DOS_DIR\\SUB")")" "Enter goes down into SUB"
+expect_at $name 6 19 "$PATH_FIELD_SUB" "Enter goes down into SUB"
 expect_at $name 10 19 "             " "SUB holds no directory"
 expect_cursor $name 19,9 "the selection starts again at \"..\""
 key $name Enter
-expect_at $name 6 19 "$(printf '%-30s' "$(path_field "$DOS_DIR")")" "\"..\" goes back up"
+expect_at $name 6 19 "$PATH_FIELD" "\"..\" goes back up"
 expect_at $name 10 19 "sub          " "the subdirectory is listed again"
 key $name Escape
 expect_at $name 5 2 "Current Input directory is $DOS_DIR" "Esc cancels: the input directory is the one before"
@@ -302,8 +285,4 @@ for name in hangup hangup-unsignalled; do
   expect_no_work_files $name
 done
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "$FAILURES check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -34,12 +34,6 @@ start() { # name width height [terminal type]
     set-option -g remain-on-exit on >/dev/null
 }
 
-screen_text() { tm capture-pane -p -N -t "$1"; }
-# With the lines scrolled off the top: a dead pane's notice scrolls one away.
-whole_text() { tm capture-pane -p -S - -t "$1"; }
-row() { screen_text "$1" | sed -n "$(($2 + 1))p"; }
-pane() { tm display-message -p -t "$1" "$2"; }
-
 # Waits (at most ten seconds) until the pane shows the text.
 wait_for_text() { # name text
   local i
@@ -102,16 +96,10 @@ expect_ended() { # name status
   fi
 }
 
-expect_no_work_files() { # name
-  local left
-  left=$(find "$WORK/$1" -name '*.tmp')
-  if [ -z "$left" ]; then pass "$1: no work file left"; else fail "$1: work files left: $left"; fi
-}
-
 # 1. The main menu: text, colours, cursor; an unknown key; quitting with 3.
 start menu 80 25
 if wait_for_text menu "Number:"; then
-  DOS_DIR="C:$(echo "$WORK/menu" | tr '/a-z' '\\A-Z')"
+  DOS_DIR=$(dos_path "$WORK/menu")
   expect_text_at menu 1 21 "NEVRATH Conversion Program, V1.20"
   expect_text_at menu 2 32 "By: Ostrevik"
   expect_text_at menu 5 2 "Current Input directory is $DOS_DIR"
@@ -119,7 +107,7 @@ if wait_for_text menu "Number:"; then
   expect_text_at menu 9 2 "1)  Convert TLB files to PCX images.."
   expect_text_at menu 11 2 "3)  Quit.."
   expect_text_at menu 13 2 "Number: "
-  cursor=$(pane menu '#{cursor_x},#{cursor_y}')
+  cursor=$(cursor menu)
   if [ "$cursor" = 10,13 ]; then pass "menu: cursor behind \"Number: \""; else fail "menu: cursor at $cursor"; fi
   coloured=$(tm capture-pane -p -e -t menu)
   if printf '%s\n' "$coloured" | sed -n 2p | grep -qE $'\e\\[[0-9;]*(32|38;5;2)[;m].*NEVRATH'; then
@@ -256,8 +244,4 @@ for mouse in x10 sgr; do
   expect_no_work_files "$name"
 done
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "$FAILURES check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -48,77 +48,80 @@ struct Case {
   std::string name;
   Bytes bytes;
   Outcome outcome;
-  int code = 0;       // Error: the error report's code and section
-  int section = 0;
+  // Error: the error report's code and section, as their 7-cell fields show them.
+  std::string code;
+  std::string section;
   int pictures = 0;   // pictures written (for an error, those finished before it)
 };
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  cases.push_back({"zero-byte file", "empty.tlb", {}, Outcome::Error, 99, 6});
+  cases.push_back({"zero-byte file", "empty.tlb", {}, Outcome::Error, "     99", "      6"});
   {
     Bytes bytes = Archive({Good()});
     bytes.resize(11);
-    cases.push_back({"truncated header", "short.tlb", bytes, Outcome::Error, 99, 6});
+    cases.push_back({"truncated header", "short.tlb", bytes, Outcome::Error, "     99", "      6"});
   }
   {
     Bytes bytes = Archive({Good()});
     Put32(bytes, 20, 0x00100000);
-    cases.push_back({"image entry past the end", "past.tlb", bytes, Outcome::Error, 99, 6});
+    cases.push_back({"image entry past the end", "past.tlb", bytes, Outcome::Error, "     99", "      6"});
     Put32(bytes, 20, 0xFFFFFFF0);
-    cases.push_back({"negative image entry", "neg.tlb", bytes, Outcome::Error, 99, 6});
+    cases.push_back({"negative image entry", "neg.tlb", bytes, Outcome::Error, "     99", "      6"});
   }
   {
     Bytes bytes = Archive({Good()});
     Put16(bytes, 8, 0);
-    cases.push_back({"entry count 0", "zero.tlb", bytes, Outcome::Clean, 0, 0, 0});
-    cases.push_back({"sheet of no images", "alw0.tlb", Archive({}), Outcome::Clean, 0, 0, 0});
+    cases.push_back({"entry count 0", "zero.tlb", bytes, Outcome::Clean, "", "", 0});
+    cases.push_back({"sheet of no images", "alw0.tlb", Archive({}), Outcome::Clean, "", "", 0});
     Put16(bytes, 8, 32767);
     // The first image is written; the next entry lies past the end. No stage
     // has set a number of its own since the picture was finished.
-    cases.push_back({"entry count 32767", "many.tlb", bytes, Outcome::Error, 99, 12, 1});
+    cases.push_back({"entry count 32767", "many.tlb", bytes, Outcome::Error, "     99", "     12", 1});
   }
   {
     Bytes endless;
     for (int n = 0; n < 300; ++n) endless.push_back(n % 2 == 0 ? 1 : 7);
     cases.push_back({"sparse rows that never end", "endless.tlb",
-                     Archive({Raw(8, 4, kTlbSparseRuns, endless)}, std::nullopt), Outcome::Error, 99, 2});
+                     Archive({Raw(8, 4, kTlbSparseRuns, endless)}, std::nullopt), Outcome::Error, "     99",
+                     "      2"});
   }
   cases.push_back({"packed run past the image", "packed.tlb",
-                   Archive({Raw(4, 1, kTlbPackedRows, {128, 9})}), Outcome::Clean, 0, 0, 1});
+                   Archive({Raw(4, 1, kTlbPackedRows, {128, 9})}), Outcome::Clean, "", "", 1});
   cases.push_back({"pixel data cut short", "cut.tlb",
-                   Archive({Raw(64, 4, kTlbOpaquePlanar, Bytes(10, 3))}, std::nullopt), Outcome::Error, 99, 2});
+                   Archive({Raw(64, 4, kTlbOpaquePlanar, Bytes(10, 3))}, std::nullopt), Outcome::Error, "     99",
+                   "      2"});
   cases.push_back({"palette count 0", "palzero.tlb", Archive({Good()}, TlbPalette{0, 0, {}}),
-                   Outcome::Clean, 0, 0, 1});
+                   Outcome::Clean, "", "", 1});
   cases.push_back({"negative palette count", "palneg.tlb",
-                   Archive({Good()}, TlbPalette{10, -5, Bytes(30, 1)}), Outcome::Clean, 0, 0, 1});
+                   Archive({Good()}, TlbPalette{10, -5, Bytes(30, 1)}), Outcome::Clean, "", "", 1});
   cases.push_back({"palette count past the file", "palbig.tlb",
-                   Archive({Good()}, TlbPalette{0, 200, Bytes(6, 1)}), Outcome::Error, 99, 13});
+                   Archive({Good()}, TlbPalette{0, 200, Bytes(6, 1)}), Outcome::Error, "     99", "     13"});
   {
     Bytes bytes = Archive({Good()});
     Put32(bytes, 16, 0x00200000);
-    cases.push_back({"palette record past the end", "palpast.tlb", bytes, Outcome::Error, 99, 11});
+    cases.push_back({"palette record past the end", "palpast.tlb", bytes, Outcome::Error, "     99", "     11"});
   }
   cases.push_back({"width code 0 and a good image", "width0.tlb",
-                   Archive({Raw(0, 4, kTlbPackedRows, {}), Good()}), Outcome::Clean, 0, 0, 1});
+                   Archive({Raw(0, 4, kTlbPackedRows, {}), Good()}), Outcome::Clean, "", "", 1});
   cases.push_back({"negative height", "negh.tlb",
-                   Archive({Raw(8, -3, kTlbTransparentPlanar, {}), Good()}), Outcome::Clean, 0, 0, 1});
+                   Archive({Raw(8, -3, kTlbTransparentPlanar, {}), Good()}), Outcome::Clean, "", "", 1});
   cases.push_back({"unknown storage formats", "fmt.tlb",
                    Archive({Raw(8, 4, 19, Bytes(32, 1)), Raw(8, 4, 0x95, Bytes(32, 1))}),
-                   Outcome::Clean, 0, 0, 0});
+                   Outcome::Clean, "", "", 0});
   cases.push_back({"a fourth sprite view", "spr4.tlb",
                    Archive({Good(8, 4, kTlbOpaquePlanar), Good(8, 4, kTlbOpaquePlanar),
                             Good(8, 4, kTlbOpaquePlanar), Good(8, 4, kTlbOpaquePlanar)}),
-                   Outcome::Error, 2, 6, 1});
+                   Outcome::Error, "      2", "      6", 1});
   cases.push_back({"sprite view off its canvas", "sproff.tlb",
                    Archive({Raw(8, 1, kTlbOpaquePlanar, Bytes(8, 5), -1000), Good(), Good()}),
-                   Outcome::Clean, 0, 0, 1});
+                   Outcome::Clean, "", "", 1});
   {
     TlbSet set;
     set.images.push_back(Good());
     Bytes bytes = BuildMultiSetTlb({set, set}, true);
     Put32(bytes, 24, 0x7FFFFFF0);
-    cases.push_back({"set base past the end", "sets.tlb", bytes, Outcome::Error, 99, 12, 1});
+    cases.push_back({"set base past the end", "sets.tlb", bytes, Outcome::Error, "     99", "     12", 1});
   }
   return cases;
 }
@@ -134,12 +137,8 @@ TEST(BadInput, EachEndsInTheErrorReportOrASkipAndNeverLeavesAMess) {
       seen.Write(c.name, c.bytes);
       const ScenarioResult report = ConvertInScenario(seen, c.name, false, [] { ScriptedStop(); });
       ASSERT_TRUE(report.stopped) << report.Dump();
-      char code[8], section[8];
-      std::snprintf(code, sizeof code, "%7d", c.code);
-      std::snprintf(section, sizeof section, "%7d", c.section);
-      EXPECT_EQ(report.Text(1, 2, 21), std::string("Error!  Code =") + code) << report.Dump();
-      EXPECT_EQ(report.Text(3, 2, 33), std::string("Error occurred in section:") + section)
-          << report.Dump();
+      EXPECT_EQ(report.Text(1, 2, 21), "Error!  Code =" + c.code) << report.Dump();
+      EXPECT_EQ(report.Text(3, 2, 33), "Error occurred in section:" + c.section) << report.Dump();
       EXPECT_EQ(report.Text(23, 2, 23), "Press enter to continue");
     }
     TempDir dir;

@@ -89,31 +89,34 @@ TEST(ArtFilePicker, KeysMoveTheHighlightAcrossColumnsAndPages) {
   TempDir dir;
   WriteArchives(dir, NumberedNames(250));  // pages of 100, 100 and 50
   constexpr bool kExt = true;
+  // The selected entry, its page and the cell that shows it (rows 2 to 21,
+  // columns 2, 18, 34, 50 and 66, filled column by column).
   struct Case {
     const char* what;
     std::vector<std::pair<int, bool>> keys;
     int selected;
     const char* page;
+    int row, col;
   } cases[] = {
-      {"start", {}, 0, "Page: 1 of 3"},
-      {"down", {{kScanDown, kExt}}, 1, "Page: 1 of 3"},
-      {"up on entry 0", {{kScanUp, kExt}}, 0, "Page: 1 of 3"},
-      {"left on entry 0", {{kScanLeft, kExt}}, 0, "Page: 1 of 3"},
-      {"page up on page 1", {{kScanDown, kExt}, {kScanPageUp, kExt}}, 0, "Page: 1 of 3"},
-      {"right", {{kScanRight, kExt}}, 20, "Page: 1 of 3"},
+      {"start", {}, 0, "Page: 1 of 3", 2, 2},
+      {"down", {{kScanDown, kExt}}, 1, "Page: 1 of 3", 3, 2},
+      {"up on entry 0", {{kScanUp, kExt}}, 0, "Page: 1 of 3", 2, 2},
+      {"left on entry 0", {{kScanLeft, kExt}}, 0, "Page: 1 of 3", 2, 2},
+      {"page up on page 1", {{kScanDown, kExt}, {kScanPageUp, kExt}}, 0, "Page: 1 of 3", 2, 2},
+      {"right", {{kScanRight, kExt}}, 20, "Page: 1 of 3", 2, 18},
       {"right from the fifth column", {{kScanRight, kExt}, {kScanRight, kExt}, {kScanRight, kExt}, {kScanRight, kExt},
-                                       {kScanDown, kExt}, {kScanRight, kExt}}, 101, "Page: 2 of 3"},
-      {"left back to the first page", {{kScanPageDown, kExt}, {kScanLeft, kExt}}, 80, "Page: 1 of 3"},
-      {"page down", {{kScanPageDown, kExt}}, 100, "Page: 2 of 3"},
+                                       {kScanDown, kExt}, {kScanRight, kExt}}, 101, "Page: 2 of 3", 3, 2},
+      {"left back to the first page", {{kScanPageDown, kExt}, {kScanLeft, kExt}}, 80, "Page: 1 of 3", 2, 66},
+      {"page down", {{kScanPageDown, kExt}}, 100, "Page: 2 of 3", 2, 2},
       {"page down on the last page", {{kScanPageDown, kExt}, {kScanPageDown, kExt}, {kScanPageDown, kExt}}, 249,
-       "Page: 3 of 3"},
+       "Page: 3 of 3", 11, 34},
       {"right near the end", {{kScanPageDown, kExt}, {kScanPageDown, kExt}, {kScanUp, kExt}, {kScanRight, kExt},
-                              {kScanRight, kExt}, {kScanRight, kExt}}, 249, "Page: 3 of 3"},
-      {"end jumps to the last page", {{kScanEnd, kExt}}, 249, "Page: 3 of 3"},
-      {"down on the last entry", {{kScanEnd, kExt}, {kScanDown, kExt}}, 249, "Page: 3 of 3"},
-      {"home from the last page", {{kScanEnd, kExt}, {kScanHome, kExt}}, 0, "Page: 1 of 3"},
+                              {kScanRight, kExt}, {kScanRight, kExt}}, 249, "Page: 3 of 3", 11, 34},
+      {"end jumps to the last page", {{kScanEnd, kExt}}, 249, "Page: 3 of 3", 11, 34},
+      {"down on the last entry", {{kScanEnd, kExt}, {kScanDown, kExt}}, 249, "Page: 3 of 3", 11, 34},
+      {"home from the last page", {{kScanEnd, kExt}, {kScanHome, kExt}}, 0, "Page: 1 of 3", 2, 2},
       {"letters, digits and other keys", {{'x', false}, {'5', false}, {' ', false}, {'H', false}, {59, kExt}}, 0,
-       "Page: 1 of 3"},
+       "Page: 1 of 3", 2, 2},
   };
   for (const Case& c : cases) {
     PickerOutcome run = RunPicker(dir.path(), [&c] {
@@ -123,13 +126,10 @@ TEST(ArtFilePicker, KeysMoveTheHighlightAcrossColumnsAndPages) {
     ASSERT_TRUE(s.stopped) << c.what << "\n" << s.Dump();
     EXPECT_EQ(SelectedName(s), NumberedName(c.selected)) << c.what << "\n" << s.Dump();
     EXPECT_EQ(s.Text(0, 62, 12), c.page) << c.what;
-    const int on_page = c.selected % 100;
-    const int row = on_page % 20 + 2;
-    const int col = on_page / 20 * 16 + 2;
-    EXPECT_EQ(s.Text(row, col, 12), NumberedName(c.selected) + "    ") << c.what;
-    EXPECT_EQ(s.Attr(row, col), kAttrHighlight) << c.what;
-    EXPECT_EQ(s.cursor_row, row) << c.what;
-    EXPECT_EQ(s.cursor_col, col) << c.what;
+    EXPECT_EQ(s.Text(c.row, c.col, 12), NumberedName(c.selected) + "    ") << c.what;
+    EXPECT_EQ(s.Attr(c.row, c.col), kAttrHighlight) << c.what;
+    EXPECT_EQ(s.cursor_row, c.row) << c.what;
+    EXPECT_EQ(s.cursor_col, c.col) << c.what;
   }
 }
 
@@ -206,8 +206,9 @@ TEST(ArtFilePicker, LongNamesAreCutInTheirCellsAndReturnedWhole) {
   EXPECT_EQ(s.Text(3, 2, 13), "a_very_long_ ");
   // The selection line shows the whole name, so names that share their
   // first 12 characters can be told apart, and the frame behind it.
-  EXPECT_EQ(s.Text(23, 16, static_cast<int>(long_name.size())), long_name);
-  EXPECT_EQ(s.Text(23, 16 + static_cast<int>(long_name.size())), Blocks(64 - static_cast<int>(long_name.size())));
+  // The 28 characters from column 16 reach column 43; the frame follows.
+  EXPECT_EQ(s.Text(23, 16, 28), long_name);
+  EXPECT_EQ(s.Text(23, 44), Blocks(36));
   // A name from disk in UTF-8 shows as its code page 437 glyphs.
   EXPECT_EQ(s.Text(5, 2, 8), "caf\x82.tlb");
 
@@ -259,8 +260,9 @@ TEST(ArtFilePicker, ALongInputDirectoryKeepsTheHeadingOnTheTopRow) {
   // before the page number.
   const std::string heading = "Imported art (*.tlb) files in C:\\..\\DUNGEON\\LEVEL1\\WALLS";
   EXPECT_EQ(s.Text(0, 2, static_cast<int>(heading.size())), heading) << s.Dump();
-  EXPECT_EQ(s.Text(0, 2 + static_cast<int>(heading.size())), Blocks(78 - static_cast<int>(heading.size())).replace(
-                                                                   60 - heading.size(), 12, "Page: 1 of 1"));
+  // The heading's 56 characters end at column 57; the frame and the page number follow.
+  ASSERT_EQ(heading.size(), 56u);
+  EXPECT_EQ(s.Text(0, 58), Blocks(4) + "Page: 1 of 1" + Blocks(6));
   EXPECT_EQ(s.Row(1), std::string(1, kBlock) + std::string(78, ' ') + Blocks(1)) << "nothing wraps onto the frame";
 }
 

@@ -18,22 +18,22 @@
 
 namespace {
 
-// A host product's layout: the input directory GAME with its .dif files,
+// A host product's layout: the input directory ART with its .dif files,
 // the archives in the sibling disk folders.
 struct HostLayout {
   TempDir root;
   HostLayout() {
-    root.MakeDir("GAME");
+    root.MakeDir("ART");
     root.MakeDir("DISK1");
     root.MakeDir("DISK2");
     root.MakeDir("disk3");
-    WriteArchives(root, {"a.tlb", "b.TLB"}, "GAME");
-    for (const char* dif : {"CASTLE.DIF", "FOREST.DIF", "tower.dif", "Wood.Dif"}) root.Write(std::string("GAME/") + dif, "x");
+    WriteArchives(root, {"a.tlb", "b.TLB"}, "ART");
+    for (const char* dif : {"CASTLE.DIF", "FOREST.DIF", "tower.dif", "Wood.Dif"}) root.Write(std::string("ART/") + dif, "x");
     WriteArchives(root, {"castle.tlb", "TOWER.TLB"}, "DISK2");
     WriteArchives(root, {"tower.tlb"}, "DISK1");   // DISK1 wins over DISK2
     WriteArchives(root, {"wood.tlb"}, "disk3");    // folders are found without regard to case
   }
-  std::string Game() const { return root.File("GAME"); }
+  std::string Input() const { return root.File("ART"); }
 };
 
 std::string Names(const std::vector<std::string>& names) {
@@ -42,11 +42,11 @@ std::string Names(const std::vector<std::string>& names) {
   return bytes;
 }
 
-// Builds a batch list in GAME with companion files offered or not.
+// Builds a batch list in ART with companion files offered or not.
 std::string BatchListIn(const HostLayout& host, int companion_state, int* companion_count = nullptr) {
   TempDir results;
   const std::string result_file = results.File("count");
-  ScenarioResult run = RunScenario(host.Game(), nullptr, [&] {
+  ScenarioResult run = RunScenario(host.Input(), nullptr, [&] {
     StartAsProgram();
     Startup.CompanionState = static_cast<std::int16_t>(companion_state);
     BuildArtList("*.tlb", kListModeBatch);
@@ -55,7 +55,7 @@ std::string BatchListIn(const HostLayout& host, int companion_state, int* compan
   });
   EXPECT_TRUE(run.returned) << run.Dump();
   if (companion_count) *companion_count = std::atoi(ReadWholeFile(result_file).c_str());
-  return host.root.Read("GAME/art.tmp");
+  return host.root.Read("ART/art.tmp");
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ TEST(Companions, FindCompanionArchiveNamesTheFirstDiskFolderHoldingTheArchive) {
   HostLayout host;
   TempDir results;
   const std::string result_file = results.File("paths");
-  ScenarioResult run = RunScenario(host.Game(), nullptr, [&] {
+  ScenarioResult run = RunScenario(host.Input(), nullptr, [&] {
     StartAsProgram();
     std::string paths;
     for (const char* dif : {"CASTLE.DIF", "tower.dif", "forest.dif", "wood.dif"}) paths += FindCompanionArchive(dif) + "\n";
@@ -94,7 +94,7 @@ TEST(Companions, ThePickerShowsTheCompanionFilesAndReturnsTheDifName) {
   TempDir results;
   const std::string result_file = results.File("picked");
   auto pick = [&](const std::function<void()>& keys) {
-    return RunScenario(host.Game(), keys, [&] {
+    return RunScenario(host.Input(), keys, [&] {
       StartAsProgram();
       Startup.CompanionState = 1;
       WriteWholeFile(result_file, ArtFilePicker());
@@ -117,14 +117,14 @@ TEST(Companions, ThePickerShowsTheCompanionFilesAndReturnsTheDifName) {
 
 TEST(Companions, DifFilesAloneMakeNoList) {
   HostLayout host;
-  std::remove(host.root.File("GAME/a.tlb").c_str());
-  std::remove(host.root.File("GAME/b.TLB").c_str());
-  ScenarioResult run = RunScenario(host.Game(), [] { ScriptedStop(); }, [&] {
+  std::remove(host.root.File("ART/a.tlb").c_str());
+  std::remove(host.root.File("ART/b.TLB").c_str());
+  ScenarioResult run = RunScenario(host.Input(), [] { ScriptedStop(); }, [&] {
     StartAsProgram();
     Startup.CompanionState = 1;
     BuildArtList("*.tlb", kListModePicker);
   });
   ASSERT_TRUE(run.stopped) << run.Dump();
   EXPECT_EQ(run.Text(1, 2, 31), "No '*.tlb' files are located in") << run.Dump();
-  EXPECT_FALSE(host.root.Exists("GAME/art.tmp"));
+  EXPECT_FALSE(host.root.Exists("ART/art.tmp"));
 }

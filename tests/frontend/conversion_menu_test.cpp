@@ -179,20 +179,20 @@ TEST(ConversionMenu, ChoiceTwoConvertsEveryArchiveWithoutAQuestion) {
 
 TEST(ConversionMenu, TheBatchInHostModeConvertsTheCompanionFilesToo) {
   TempDir root;
-  root.MakeDir("GAME");
+  root.MakeDir("ART");
   root.MakeDir("DISK2");
-  WriteArchives(root, {"a.tlb"}, "GAME");
-  root.Write("GAME/CASTLE.DIF", "host file");
-  root.Write("GAME/forest.dif", "no archive");
+  WriteArchives(root, {"a.tlb"}, "ART");
+  root.Write("ART/CASTLE.DIF", "host file");
+  root.Write("ART/forest.dif", "no archive");
   WriteArchives(root, {"castle.tlb"}, "DISK2");
-  ScenarioResult s = RunScenario(root.File("GAME"), [] { ScriptedKey('2'); }, [] {
+  ScenarioResult s = RunScenario(root.File("ART"), [] { ScriptedKey('2'); }, [] {
     StartAsProgram();
     Startup.CompanionState = 1;
     SetTextColour(27);
     ConversionMenu();
   });
   ASSERT_TRUE(s.returned) << s.Dump();
-  const std::vector<std::string> pictures = Pictures(root, "GAME");
+  const std::vector<std::string> pictures = Pictures(root, "ART");
   ASSERT_EQ(pictures.size(), 2u) << s.Dump();
   EXPECT_EQ(pictures[0][0], 'a');
   EXPECT_EQ(pictures[1].substr(0, 4), "cast") << "named from the archive, without its folder";

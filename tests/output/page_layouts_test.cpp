@@ -31,6 +31,41 @@ Pixels ImagePixels(const Shape& s, int n, int seed = 0) {
   return PatternPixels(s.width, s.height, seed + n + 1);
 }
 
+// A place in the picture: the top-left pixel of an image.
+struct Place {
+  int x, y;
+};
+
+// A sheet's cells in the picture, band by band under the blank row: ten
+// cells a band from x 1, 30 apart, the bands 30 rows apart.
+std::vector<Place> SheetCells(int count) {
+  const int columns[] = {1, 31, 61, 91, 121, 151, 181, 211, 241, 271};
+  const int bands[] = {1, 31, 61, 91, 121, 151, 181};
+  std::vector<Place> cells;
+  for (int y : bands) {
+    for (int x : columns) cells.push_back({x, y});
+  }
+  cells.resize(static_cast<std::size_t>(count));
+  return cells;
+}
+
+// A split sheet's cells under its 10 blank rows: the left block of five
+// columns and four bands first, then the right block from its top band down.
+std::vector<Place> SplitSheetCells(int count) {
+  const int left[] = {10, 40, 70, 100, 130};
+  const int right[] = {166, 196, 226, 256, 286};
+  const int bands[] = {10, 40, 70, 100, 130};
+  std::vector<Place> cells;
+  for (int band = 0; band < 4; ++band) {
+    for (int x : left) cells.push_back({x, bands[band]});
+  }
+  for (int y : bands) {
+    for (int x : right) cells.push_back({x, y});
+  }
+  cells.resize(static_cast<std::size_t>(count));
+  return cells;
+}
+
 PcxPicture Convert(const TempDir& dir, const std::string& name, const TlbSet& set,
                    const std::string& picture) {
   dir.Write(name, BuildSingleSetTlb(set));
@@ -47,7 +82,8 @@ TEST(SheetLayout, TenImagesFillOneBandUnderOneBlankRow) {
   const PcxPicture picture = Convert(dir, "alw1.tlb", SetOf(Repeat(10, cell)), "alw10001.pcx");
   EXPECT_EQ(PicturesIn(dir), std::vector<std::string>{"alw10001.pcx"});
   PictureGrid grid(320, 200);
-  for (int i = 0; i < 10; ++i) grid.Paint(30 * i + 1, 1, cell.width, cell.height, ImagePixels(cell, i));
+  const std::vector<Place> cells = SheetCells(10);
+  for (int i = 0; i < 10; ++i) grid.Paint(cells[i].x, cells[i].y, cell.width, cell.height, ImagePixels(cell, i));
   EXPECT_EQ(DiffPicture(picture, grid), "");
   ASSERT_TRUE(picture.ok);
   EXPECT_EQ(HexBytes(picture.encoded_rows[0]), "FF 00 FF 00 FF 00 FF 00 FF 00 C5 00");
@@ -59,15 +95,15 @@ TEST(SheetLayout, SevenImagesLeaveTheLastCellsBlackAndElevenStartABand) {
   TempDir dir;
   const Shape cell{20, 10};
   const PcxPicture seven = Convert(dir, "top7.tlb", SetOf(Repeat(7, cell)), "top70001.pcx");
+  const std::vector<Place> cells = SheetCells(11);
   PictureGrid grid(320, 200);
-  for (int i = 0; i < 7; ++i) grid.Paint(30 * i + 1, 1, cell.width, cell.height, ImagePixels(cell, i));
+  for (int i = 0; i < 7; ++i) grid.Paint(cells[i].x, cells[i].y, cell.width, cell.height, ImagePixels(cell, i));
   EXPECT_EQ(DiffPicture(seven, grid), "");
 
+  // Image 11 opens the second band, at x 1 of row 31.
   const PcxPicture eleven = Convert(dir, "com11.tlb", SetOf(Repeat(11, cell)), "com11001.pcx");
   PictureGrid grid11(320, 200);
-  for (int i = 0; i < 11; ++i) {
-    grid11.Paint(30 * (i % 10) + 1, 1 + 30 * (i / 10), cell.width, cell.height, ImagePixels(cell, i));
-  }
+  for (int i = 0; i < 11; ++i) grid11.Paint(cells[i].x, cells[i].y, cell.width, cell.height, ImagePixels(cell, i));
   EXPECT_EQ(DiffPicture(eleven, grid11), "");
 }
 
@@ -82,7 +118,8 @@ TEST(SheetLayout, LaterSetsOfAnArchiveAreComposedOnTheSameCanvas) {
   // Pictures are numbered on from one set to the next.
   ASSERT_EQ(PicturesIn(dir), (std::vector<std::string>{"dun20001.pcx", "dun20002.pcx"}));
   PictureGrid grid(320, 200);
-  for (int i = 0; i < 10; ++i) grid.Paint(30 * i + 1, 1, 24, 24, ImagePixels(cell, i, i < 7 ? 50 : 0));
+  const std::vector<Place> cells = SheetCells(10);
+  for (int i = 0; i < 10; ++i) grid.Paint(cells[i].x, cells[i].y, 24, 24, ImagePixels(cell, i, i < 7 ? 50 : 0));
   EXPECT_EQ(DiffPicture(ReadPcxFile(dir.File("dun20002.pcx")), grid), "");
   EXPECT_TRUE(WorkFilesIn(dir).size() <= 2u);
 }
@@ -93,9 +130,8 @@ TEST(SheetLayout, MoreThanSixtyImagesDeclareTheRealHeight) {
   const PcxPicture picture = Convert(dir, "alwbig.tlb", SetOf(Repeat(65, cell)), "alwbig01.pcx");
   // 7 bands: 204 page rows under the blank row.
   PictureGrid grid(320, 205);
-  for (int i = 0; i < 65; ++i) {
-    grid.Paint(30 * (i % 10) + 1, 1 + 30 * (i / 10), cell.width, cell.height, ImagePixels(cell, i));
-  }
+  const std::vector<Place> cells = SheetCells(65);
+  for (int i = 0; i < 65; ++i) grid.Paint(cells[i].x, cells[i].y, cell.width, cell.height, ImagePixels(cell, i));
   EXPECT_EQ(DiffPicture(picture, grid), "");
   EXPECT_EQ(picture.v_screen, 205);
 }
@@ -108,15 +144,8 @@ TEST(SplitSheetLayout, TwoBlocksOfFiveColumns) {
     const PcxPicture picture =
         Convert(dir, name, SetOf(Repeat(count, cell)), "wil" + std::to_string(count) + "001.pcx");
     PictureGrid grid(320, 200);
-    for (int i = 0; i < count; ++i) {
-      int c = i % 5, b = i / 5, shift = 0;
-      if (b > 3) {
-        c += 5;
-        b -= 4;
-        shift = 6;
-      }
-      grid.Paint(30 * c + 10 + shift, 10 + 30 * b, cell.width, cell.height, ImagePixels(cell, i));
-    }
+    const std::vector<Place> cells = SplitSheetCells(count);
+    for (int i = 0; i < count; ++i) grid.Paint(cells[i].x, cells[i].y, cell.width, cell.height, ImagePixels(cell, i));
     EXPECT_EQ(DiffPicture(picture, grid), "") << count;
   }
   // Spot checks of the worked positions: image 21 at (166, 0), 25 at (286, 0), 41 at (166, 120).
@@ -144,26 +173,34 @@ TEST(WallLayout, TenNineAndShortWalls) {
   ASSERT_TRUE(run.returned) << run.Dump();
   ASSERT_EQ(PicturesIn(dir),
             (std::vector<std::string>{"8x8a0001.pcx", "8x8a0002.pcx", "8x8a0003.pcx"}));
+  // Pieces 1 to 5 at x 1, 66, 131, 196 and 261 under the blank row, pieces
+  // 6 to 10 at the same x 60 rows lower.
+  const Place pieces[] = {{1, 1},  {66, 1},  {131, 1},  {196, 1},  {261, 1},
+                          {1, 61}, {66, 61}, {131, 61}, {196, 61}, {261, 61}};
   const int first_of_wall[] = {0, 10, 19, 22};
+  // Each page is its last piece's height (40, 50 and 33) plus 60 rows.
+  const int page_rows[] = {100, 110, 93};
   for (int wall = 0; wall < 3; ++wall) {
     PictureGrid grid(320, 200);
     for (int n = first_of_wall[wall]; n < first_of_wall[wall + 1]; ++n) {
-      const int k = n - first_of_wall[wall] + 1;
-      // Offsets into a 320-wide canvas: the fifth column's rows run one pixel
-      // past the edge and go on at the start of the next row.
-      const int offset = (k <= 5 ? 0 : 60) * 320 + 65 * ((k - 1) % 5) + 1;
+      const Place& at = pieces[n - first_of_wall[wall]];
       const Pixels pixels = ImagePixels(shapes[n], n);
-      for (int y = 0; y < shapes[n].height; ++y) {
-        for (int x = 0; x < shapes[n].width; ++x) {
-          const int at = offset + y * 320 + x;
-          grid.pixels[(1 + at / 320) * 320 + at % 320] = pixels[y * shapes[n].width + x];
+      if (at.x == 261) {
+        // The fifth column's 60-pixel rows run one pixel past the edge: that
+        // pixel goes on at x 0 of the next row.
+        Pixels inside, beyond;
+        for (int y = 0; y < shapes[n].height; ++y) {
+          inside.insert(inside.end(), pixels.begin() + 60 * y, pixels.begin() + 60 * y + 59);
+          beyond.push_back(pixels[60 * y + 59]);
         }
+        grid.Paint(261, at.y, 59, shapes[n].height, inside);
+        grid.Paint(0, at.y + 1, 1, shapes[n].height, beyond);
+      } else {
+        grid.Paint(at.x, at.y, shapes[n].width, shapes[n].height, pixels);
       }
     }
-    // The page is the last piece's height plus 60 rows; the rest is blank.
-    const int last = first_of_wall[wall + 1] - 1;
-    const int page_rows = shapes[last].height + 60;
-    for (int y = 1 + page_rows; y < 200; ++y) grid.Fill(0, y, 319, y, 0);
+    // Blank below the page.
+    for (int y = 1 + page_rows[wall]; y < 200; ++y) grid.Fill(0, y, 319, y, 0);
     EXPECT_EQ(DiffPicture(ReadPcxFile(dir.File("8x8a000" + std::to_string(wall + 1) + ".pcx")), grid),
               "")
         << "wall " << wall + 1;
@@ -181,10 +218,10 @@ TEST(SpriteLayout, ThreeViewsOnFramesOfTheTransparentColour) {
   grid.Fill(16, 16, 87, 95, 255);
   grid.Fill(120, 24, 175, 76, 255);
   grid.Fill(224, 34, 263, 68, 255);
-  const int base_x[] = {8, 104, 200};
+  // Each view's reference point at (8, 8), (104, 8) and (200, 8).
+  const Place views[] = {{4, 6}, {107, 8}, {200, 13}};
   for (int n = 0; n < 3; ++n) {
-    grid.Paint(base_x[n] - shapes[n].dx, 8 - shapes[n].dy, shapes[n].width, shapes[n].height,
-               ImagePixels(shapes[n], n));
+    grid.Paint(views[n].x, views[n].y, shapes[n].width, shapes[n].height, ImagePixels(shapes[n], n));
   }
   EXPECT_EQ(DiffPicture(ReadPcxFile(dir.File("spr10001.pcx")), grid), "");
 }
@@ -198,24 +235,18 @@ TEST(PairLayout, PairsSideBySideAndTheOddLastImageIsNeverWritten) {
   ASSERT_TRUE(run.returned) << run.Dump();
   ASSERT_EQ(PicturesIn(dir),
             (std::vector<std::string>{"cbo70001.pcx", "cbo70002.pcx", "cbo70003.pcx"}));
+  // The first image at column 160 when it is at most 24 wide, else at 8; at
+  // row 84 when it is at most 24 high, else at 22. The second begins 8
+  // pixels right of the first; both fit the 104 x 48 canvas.
+  const struct {
+    Place first, second;
+  } places[] = {{{160, 84}, {184, 84}}, {{8, 22}, {64, 22}}, {{8, 84}, {44, 84}}};
   for (int pair = 0; pair < 3; ++pair) {
     const Shape& a = shapes[2 * pair];
     const Shape& b = shapes[2 * pair + 1];
-    const int left = a.width <= 24 ? 160 : 8;
-    const int top = a.height <= 24 ? 84 : 22;
     PictureGrid grid(320, 200);
-    grid.Paint(left, top, a.width, a.height, ImagePixels(a, 2 * pair));
-    // The pair canvas is 104 x 48: the second image's rows wrap at its edge.
-    PictureGrid canvas(104, 48);
-    canvas.Paint(0, 0, a.width, a.height, ImagePixels(a, 2 * pair));
-    const Pixels second = ImagePixels(b, 2 * pair + 1);
-    for (int y = 0; y < b.height; ++y) {
-      for (int x = 0; x < b.width; ++x) {
-        const int at = y * 104 + a.width + 8 + x;
-        if (at < 104 * 48) canvas.pixels[at] = second[y * b.width + x];
-      }
-    }
-    grid.Paint(left, top, 104, 48, canvas.pixels);
+    grid.Paint(places[pair].first.x, places[pair].first.y, a.width, a.height, ImagePixels(a, 2 * pair));
+    grid.Paint(places[pair].second.x, places[pair].second.y, b.width, b.height, ImagePixels(b, 2 * pair + 1));
     EXPECT_EQ(DiffPicture(ReadPcxFile(dir.File("cbo7000" + std::to_string(pair + 1) + ".pcx")), grid),
               "")
         << "pair " << pair + 1;

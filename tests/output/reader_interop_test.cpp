@@ -94,6 +94,17 @@ void Paint(Picture& picture, std::size_t n, int x, int y, const std::vector<Imag
   picture.grid.Paint(x, y, images[n].width, images[n].height, PixelsOf(images[n], static_cast<int>(n)));
 }
 
+// The picture places of a sheet's cells, band by band under the blank row:
+// ten a band from x 1, 30 apart, the bands 30 rows apart.
+std::vector<std::pair<int, int>> SheetCells(std::size_t count) {
+  std::vector<std::pair<int, int>> cells;
+  for (int y : {1, 31, 61, 91, 121, 151, 181}) {
+    for (int x : {1, 31, 61, 91, 121, 151, 181, 211, 241, 271}) cells.push_back({x, y});
+  }
+  cells.resize(count);
+  return cells;
+}
+
 std::vector<Image> Repeat(int count, Image image, bool mixed = false) {
   constexpr std::uint8_t kFormats[] = {kTlbOpaquePlanar, kTlbLayeredPlanar, kTlbPackedRows,
                                        kTlbTransparentPlanar, kTlbSparseRuns};
@@ -132,36 +143,37 @@ std::vector<Picture> Pictures() {
     // Sheet: ten cells of 30 a band, one blank row above.
     const std::vector<Image> images = Repeat(12, {28, 24, kTlbPackedRows}, true);
     Picture picture = Make("alw1.tlb", "alw10001.pcx", images, 320, 200);
-    for (std::size_t i = 0; i < images.size(); ++i) Paint(picture, i, 30 * (i % 10) + 1, 30 * (i / 10) + 1, images);
+    const auto cells = SheetCells(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) Paint(picture, i, cells[i].first, cells[i].second, images);
     all.push_back(picture);
   }
   {
     // A sheet of seven bands is taller than the screen: 1 + 204 rows.
     const std::vector<Image> images = Repeat(61, {8, 24, kTlbSparseRuns});
     Picture picture = Make("alwtall.tlb", "alwta001.pcx", images, 320, 205);
-    for (std::size_t i = 0; i < images.size(); ++i) Paint(picture, i, 30 * (i % 10) + 1, 30 * (i / 10) + 1, images);
+    const auto cells = SheetCells(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) Paint(picture, i, cells[i].first, cells[i].second, images);
     all.push_back(picture);
   }
   {
     // Split sheet: a left block of 5 x 4 cells, then a right block; 10 blank rows above.
     const std::vector<Image> images = Repeat(25, {20, 20, kTlbSparseRuns}, true);
     Picture picture = Make("wil1.tlb", "wil10001.pcx", images, 320, 200);
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      int column = static_cast<int>(i % 5), band = static_cast<int>(i / 5), shift = 0;
-      if (band > 3) {
-        column += 5;
-        band -= 4;
-        shift = 6;
-      }
-      Paint(picture, i, 30 * column + 10 + shift, 30 * band + 10, images);
+    std::size_t i = 0;
+    for (int y : {10, 40, 70, 100}) {
+      for (int x : {10, 40, 70, 100, 130}) Paint(picture, i++, x, y, images);
     }
+    for (int x : {166, 196, 226, 256, 286}) Paint(picture, i++, x, 10, images);
     all.push_back(picture);
   }
   {
     // A wall of ten pieces in two rows of five, one blank row above.
     const std::vector<Image> images = Repeat(10, {56, 40, kTlbOpaquePlanar});
     Picture picture = Make("8x8a.tlb", "8x8a0001.pcx", images, 320, 200);
-    for (std::size_t k = 0; k < images.size(); ++k) Paint(picture, k, 65 * (k % 5) + 1, (k < 5 ? 0 : 60) + 1, images);
+    std::size_t k = 0;
+    for (int y : {1, 61}) {
+      for (int x : {1, 66, 131, 196, 261}) Paint(picture, k++, x, y, images);
+    }
     all.push_back(picture);
   }
   {
@@ -171,7 +183,10 @@ std::vector<Picture> Pictures() {
     picture.grid.Fill(16, 16, 87, 95, 255);
     picture.grid.Fill(120, 24, 175, 76, 255);
     picture.grid.Fill(224, 34, 263, 68, 255);
-    for (std::size_t n = 0; n < 3; ++n) Paint(picture, n, 8 + 96 * static_cast<int>(n) - 2, 8 - 2, images);
+    // The reference points at (8, 8), (104, 8) and (200, 8), 2 right of and below each top-left.
+    Paint(picture, 0, 6, 6, images);
+    Paint(picture, 1, 102, 6, images);
+    Paint(picture, 2, 198, 6, images);
     all.push_back(picture);
   }
   {
@@ -179,7 +194,7 @@ std::vector<Picture> Pictures() {
     const std::vector<Image> images = {{40, 40, kTlbPackedRows}, {32, 44, kTlbTransparentPlanar}};
     Picture picture = Make("cbo1.tlb", "cbo10001.pcx", images, 320, 200);
     Paint(picture, 0, 8, 22, images);
-    Paint(picture, 1, 8 + 48, 22, images);
+    Paint(picture, 1, 56, 22, images);
     all.push_back(picture);
   }
   {
@@ -187,7 +202,7 @@ std::vector<Picture> Pictures() {
     const std::vector<Image> images = {{16, 16, kTlbOpaquePlanar}, {16, 20, kTlbPackedRows}};
     Picture picture = Make("cpi1.tlb", "cpi10001.pcx", images, 320, 200);
     Paint(picture, 0, 160, 84, images);
-    Paint(picture, 1, 160 + 24, 84, images);
+    Paint(picture, 1, 184, 84, images);
     all.push_back(picture);
   }
   {

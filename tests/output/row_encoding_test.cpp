@@ -125,8 +125,9 @@ TEST(RowEncoding, RowsAndRunsEncodeAsPieceByPiece) {
   const std::string written = dir.Read("big.tmp");
   ASSERT_GT(written.size(), 3u * 65536u);
   EXPECT_TRUE(written == plain.bytes);
-  // The groups beyond the read-ahead, the last one short.
-  const std::int64_t groups = (static_cast<std::int64_t>(pixel_file.size()) - kReadBufferSize + 7) / 8;
-  EXPECT_EQ(units, plain.units + groups);
+  // The 668108 bytes beyond the 32000 of the read-ahead: 83513 groups of 8
+  // and a short one of 4.
+  ASSERT_EQ(pixel_file.size(), 700108u);
+  EXPECT_EQ(units, plain.units + 83514);
   EXPECT_EQ(Ending.SectionNumber, 3);
 }

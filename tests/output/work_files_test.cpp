@@ -33,11 +33,15 @@ TEST(WorkFiles, BlankCanvasHoldsExactlyTheZerosAskedFor) {
 TEST(WorkFiles, FillTransparentAndAppendBytes) {
   TempDir dir;
   InDirectory in(dir);
-  for (std::int32_t size : {170, 160, 7, 0, -3}) {
+  struct Case {
+    std::int32_t size;
+    std::size_t written;
+  } cases[] = {{170, 170}, {160, 160}, {7, 7}, {0, 0}, {-3, 0}};
+  for (const Case& c : cases) {
     CreateWorkFile(kF1Tmp);
-    FillTransparent(size);
+    FillTransparent(c.size);
     SlotClose(kOutputSlot);
-    EXPECT_EQ(dir.Read("f1.tmp"), std::string(static_cast<std::size_t>(std::max(size, 0)), '\xFF'));
+    EXPECT_EQ(dir.Read("f1.tmp"), std::string(c.written, '\xFF')) << c.size;
   }
   // Copy mode takes the input in order, the odd bytes first.
   const std::string source = Pattern(29, 3);
@@ -54,22 +58,30 @@ TEST(WorkFiles, FillTransparentAndAppendBytes) {
 TEST(WorkFiles, BlitCopiesRowsAtTheirOffsetsAndExtendsTheCanvas) {
   TempDir dir;
   InDirectory in(dir);
-  // 36 pixels wide (a half group and 4 groups per row) and 40 wide (from the read-ahead).
-  for (std::int32_t width : {36, 40}) {
-    const std::int32_t height = 3;
-    const std::string image = Pattern(static_cast<std::size_t>(width * height), width);
+  // 36 pixels wide (a half group and 4 groups per row) and 40 wide (from the
+  // read-ahead), 3 rows each, at column 10 of rows 2, 3 and 4 of a canvas of
+  // 4 rows of 320: the rows start at bytes 650, 970 and 1290, and the last one
+  // extends the canvas of 1280 bytes.
+  struct Case {
+    std::int32_t width;
+    std::size_t canvas_size;
+    std::size_t gap_start, gap_length;  // the zeros between the first row and the second
+  } cases[] = {{36, 1326, 686, 284}, {40, 1330, 690, 280}};
+  for (const Case& c : cases) {
+    const std::string image = Pattern(static_cast<std::size_t>(c.width * 3), c.width);
     dir.Write("f1.tmp", image);
-    CreateBlankCanvas(320 * 4);
-    BlitImage(2 * 320 + 10, 320, width, height);  // rows 2, 3 and 4: the last one past the end
+    CreateBlankCanvas(1280);
+    BlitImage(650, 320, c.width, 3);
     EXPECT_EQ(SlotModeOf(kInputSlot), SlotMode::Closed);
     EXPECT_EQ(SlotModeOf(kOutputSlot), SlotMode::Closed);
     const std::string canvas = dir.Read("f2.tmp");
-    ASSERT_EQ(canvas.size(), static_cast<std::size_t>(4 * 320 + 10 + width)) << width;
-    for (std::int32_t y = 0; y < height; ++y) {
-      EXPECT_EQ(canvas.substr((2 + y) * 320 + 10, width), image.substr(y * width, width));
+    ASSERT_EQ(canvas.size(), c.canvas_size) << c.width;
+    const std::size_t row_start[] = {650, 970, 1290};
+    for (std::size_t y = 0; y < 3; ++y) {
+      EXPECT_EQ(canvas.substr(row_start[y], c.width), image.substr(y * c.width, c.width)) << c.width;
     }
-    EXPECT_EQ(canvas.substr(0, 2 * 320 + 10), std::string(2 * 320 + 10, '\0'));
-    EXPECT_EQ(canvas.substr(2 * 320 + 10 + width, 320 - width), std::string(320 - width, '\0'));
+    EXPECT_EQ(canvas.substr(0, 650), std::string(650, '\0'));
+    EXPECT_EQ(canvas.substr(c.gap_start, c.gap_length), std::string(c.gap_length, '\0')) << c.width;
     EXPECT_EQ(Ending.SectionNumber, 8);
   }
 }

@@ -76,22 +76,23 @@ TEST_F(DirSearchTest, PatternsWithADirectoryPart) {
     std::string pattern;
     int attributes;
     std::vector<std::string> names;
+    std::uint8_t first_code;
   };
   const std::vector<Case> cases = {
-      {"SUB\\*.tlb", 0, {"inner.TLB"}},
-      {"sub/INNER.tlb", 0, {"inner.TLB"}},
-      {DosDir() + "\\sub\\*.*", 0, {"inner.TLB"}},
-      {dir_.path() + "/Sub/*", 0, {"inner.TLB"}},
-      {"Sub\\..\\readme", 0, {"readme"}},
-      {"C:README", 0, {"readme"}},
-      {"c:*.txt", 0, {"x.txt"}},
-      {"SUB", kAttrDirectory, {"Sub"}},
-      {"SUB", 0, {}},
+      {"SUB\\*.tlb", 0, {"inner.TLB"}, 0},
+      {"sub/INNER.tlb", 0, {"inner.TLB"}, 0},
+      {DosDir() + "\\sub\\*.*", 0, {"inner.TLB"}, 0},
+      {dir_.path() + "/Sub/*", 0, {"inner.TLB"}, 0},
+      {"Sub\\..\\readme", 0, {"readme"}, 0},
+      {"C:README", 0, {"readme"}, 0},
+      {"c:*.txt", 0, {"x.txt"}, 0},
+      {"SUB", kAttrDirectory, {"Sub"}, 0},
+      {"SUB", 0, {}, kErrNoMoreFiles},
   };
   for (const Case& c : cases) {
     std::uint8_t code = 255;
     EXPECT_EQ(SearchAll(c.pattern, c.attributes, code), c.names) << c.pattern;
-    EXPECT_EQ(code, c.names.empty() ? kErrNoMoreFiles : 0) << c.pattern;
+    EXPECT_EQ(code, c.first_code) << c.pattern;
   }
 }
 

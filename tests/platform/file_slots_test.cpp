@@ -671,7 +671,7 @@ TEST_F(FileSlotsTest, WriteRoomIsWhatTheBufferTakesWithoutWritingOut) {
   SlotCreate(1, "big.tmp");
   WriteBytes(1, std::string(100, 'a'));
   const std::int32_t room = SlotWriteRoom(1);
-  EXPECT_EQ(room, 65536 - 100);
+  EXPECT_EQ(room, 65436) << "the 64 KiB buffer less the 100 bytes in it";
   WriteBytes(1, std::string(static_cast<std::size_t>(room), 'b'));
   EXPECT_EQ(SlotWriteRoom(1), 0);
   EXPECT_EQ(dir_.Read("big.tmp"), "");  // all still in the buffer

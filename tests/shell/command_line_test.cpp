@@ -102,13 +102,13 @@ TEST(CommandLineRun, ADirectoryThatCannotBeEnteredEndsAfterTheMessage) {
 TEST(CommandLineRun, AnArgumentIsIgnoredInHostMode) {
   TempDir dir;
   dir.MakeDir("PROGRAMS");
-  dir.MakeDir("game");
-  dir.Write("PROGRAMS/uashell.dat", dir.path() + "/game\r\n");
-  dir.Write("game/castle.tlb", SmallArchive());
+  dir.MakeDir("art");
+  dir.Write("PROGRAMS/uashell.dat", dir.path() + "/art\r\n");
+  dir.Write("art/castle.tlb", SmallArchive());
   ScenarioResult menu = RunWholeProgram(dir.path(), {"castle"}, [] { ScriptedStop(); });
   ASSERT_TRUE(menu.stopped) << menu.Dump();
   EXPECT_EQ(menu.Text(5, 2, 27), "Current Input directory is ");
-  EXPECT_TRUE(Matching(dir, "game", ".pcx").empty());
+  EXPECT_TRUE(Matching(dir, "art", ".pcx").empty());
 }
 
 TEST(CommandLineRun, HelpAndVersionPrintAndEnd) {

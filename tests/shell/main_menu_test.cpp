@@ -93,11 +93,11 @@ TEST(MainMenu, LongInputDirectoryWrapsAndPushesLaterLinesDown) {
     shown += "\\D" + std::to_string(n);
     ++n;
   }
-  // Trim to exactly 51 or more; record how many rows it takes.
+  // Each step adds 3 characters: the directory has 51 to 53, so the line
+  // takes two rows and the later lines move down by one.
+  ASSERT_LE(shown.size(), 53u) << shown;
   dir.MakeDir(deep.substr(dir.path().size() + 1));
   ScenarioResult menu = MenuShownIn(deep);
-  int extra_rows = static_cast<int>((2 + 27 + shown.size()) / 80);
-  ASSERT_GE(extra_rows, 1);
-  EXPECT_EQ(menu.Text(7 + extra_rows, 2, 23), "Select a number, 1 to 3") << menu.Dump();
-  EXPECT_EQ(menu.Text(13 + extra_rows, 2, 8), "Number: ");
+  EXPECT_EQ(menu.Text(8, 2, 23), "Select a number, 1 to 3") << menu.Dump();
+  EXPECT_EQ(menu.Text(14, 2, 8), "Number: ");
 }

@@ -94,11 +94,11 @@ TEST(SettingsLookup, FindsTheInputDirectory) {
       {"host mode takes the host file's directory in full form",
        [](const TempDir& d) {
          d.MakeDir("programs");
-         d.MakeDir("game/Art");
-         d.Write("programs/UASHELL.DAT", d.path() + "/game/art\r\nmore lines\r\n");
+         d.MakeDir("data/Art");
+         d.Write("programs/UASHELL.DAT", d.path() + "/data/art\r\nmore lines\r\n");
          d.Write("nevrath.ini", d.path() + "/programs\r\n");
        },
-       [](const TempDir& d) { return HostToDosPath(d.path()) + "\\GAME\\ART"; }, 1},
+       [](const TempDir& d) { return HostToDosPath(d.path()) + "\\DATA\\ART"; }, 1},
       {"host mode with a host line that is no directory",
        [](const TempDir& d) {
          d.MakeDir("PROGRAMS");
@@ -108,8 +108,8 @@ TEST(SettingsLookup, FindsTheInputDirectory) {
       {"own executable present: host file not read",
        [](const TempDir& d) {
          d.MakeDir("PROGRAMS");
-         d.MakeDir("game");
-         d.Write("PROGRAMS/uashell.dat", d.path() + "/game\r\n");
+         d.MakeDir("art");
+         d.Write("PROGRAMS/uashell.dat", d.path() + "/art\r\n");
          d.Write("nevrath", "binary");
        },
        start, 0},
