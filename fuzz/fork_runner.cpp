@@ -197,16 +197,28 @@ const std::string& FuzzWorkDir() {
   return dir;
 }
 
-void EmptyWorkDir() {
-  DIR* dir = opendir(FuzzWorkDir().c_str());
+namespace {
+
+// Deletes the files of a directory, and the directories one level down (a
+// run's own work directory, left by a child that returned) with theirs.
+void EmptyDirectory(const std::string& path, bool with_subdirectories) {
+  DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    unlink((FuzzWorkDir() + "/" + name).c_str());
+    const std::string full = path + "/" + name;
+    if (unlink(full.c_str()) != 0 && with_subdirectories) {
+      EmptyDirectory(full, false);
+      rmdir(full.c_str());
+    }
   }
   closedir(dir);
 }
+
+}  // namespace
+
+void EmptyWorkDir() { EmptyDirectory(FuzzWorkDir(), true); }
 
 void WriteWorkFile(const std::string& name, const unsigned char* data, std::size_t size) {
   const std::string path = FuzzWorkDir() + "/" + name;
@@ -216,6 +228,18 @@ void WriteWorkFile(const std::string& name, const unsigned char* data, std::size
     std::abort();
   }
   std::fclose(file);
+}
+
+std::vector<std::string> WorkFilesStartingWith(const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(FuzzWorkDir().c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  closedir(dir);
+  return names;
 }
 
 std::vector<std::string> WorkFilesEndingIn(const std::string& ending) {

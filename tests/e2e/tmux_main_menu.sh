@@ -104,7 +104,7 @@ expect_ended() { # name status
 
 expect_no_work_files() { # name
   local left
-  left=$(find "$WORK/$1" -name '*.tmp')
+  left=$(find "$WORK/$1" -name '*.tmp' -o -name '.nevrath-*')
   if [ -z "$left" ]; then pass "$1: no work file left"; else fail "$1: work files left: $left"; fi
 }
 
@@ -229,7 +229,7 @@ for mouse in x10 sgr; do
   else
     fail "$name: the frame is not cyan on blue"
   fi
-  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   tm send-keys -t "$name" Down
   if wait_for_text "$name" "Selected file=beta.tlb"; then pass "$name: Down moves the selection"; else fail "$name: Down did nothing"; fi
   # Pressed on beta, dragged to an empty cell and released there: no choice.

@@ -26,7 +26,7 @@ TEST(WorkFiles, BlankCanvasHoldsExactlyTheZerosAskedFor) {
     CreateBlankCanvas(size);
     EXPECT_EQ(SlotPosition(kOutputSlot), static_cast<std::uint32_t>(size)) << "left at its end";
     SlotClose(kOutputSlot);
-    EXPECT_EQ(dir.Read("f2.tmp"), std::string(static_cast<std::size_t>(size), '\0')) << size;
+    EXPECT_EQ(ReadWorkFile("f2.tmp"), std::string(static_cast<std::size_t>(size), '\0')) << size;
   }
 }
 
@@ -37,7 +37,7 @@ TEST(WorkFiles, FillTransparentAndAppendBytes) {
     CreateWorkFile(kF1Tmp);
     FillTransparent(size);
     SlotClose(kOutputSlot);
-    EXPECT_EQ(dir.Read("f1.tmp"), std::string(static_cast<std::size_t>(std::max(size, 0)), '\xFF'));
+    EXPECT_EQ(ReadWorkFile("f1.tmp"), std::string(static_cast<std::size_t>(std::max(size, 0)), '\xFF'));
   }
   // Copy mode takes the input in order, the odd bytes first.
   const std::string source = Pattern(29, 3);
@@ -48,7 +48,7 @@ TEST(WorkFiles, FillTransparentAndAppendBytes) {
   AppendBytes(3, false);
   SlotClose(kInputSlot);
   SlotClose(kOutputSlot);
-  EXPECT_EQ(dir.Read("f1.tmp"), source + std::string(3, '\0'));
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), source + std::string(3, '\0'));
 }
 
 TEST(WorkFiles, BlitCopiesRowsAtTheirOffsetsAndExtendsTheCanvas) {
@@ -58,12 +58,12 @@ TEST(WorkFiles, BlitCopiesRowsAtTheirOffsetsAndExtendsTheCanvas) {
   for (std::int32_t width : {36, 40}) {
     const std::int32_t height = 3;
     const std::string image = Pattern(static_cast<std::size_t>(width * height), width);
-    dir.Write("f1.tmp", image);
+    WriteWorkFile("f1.tmp", image);
     CreateBlankCanvas(320 * 4);
     BlitImage(2 * 320 + 10, 320, width, height);  // rows 2, 3 and 4: the last one past the end
     EXPECT_EQ(SlotModeOf(kInputSlot), SlotMode::Closed);
     EXPECT_EQ(SlotModeOf(kOutputSlot), SlotMode::Closed);
-    const std::string canvas = dir.Read("f2.tmp");
+    const std::string canvas = ReadWorkFile("f2.tmp");
     ASSERT_EQ(canvas.size(), static_cast<std::size_t>(4 * 320 + 10 + width)) << width;
     for (std::int32_t y = 0; y < height; ++y) {
       EXPECT_EQ(canvas.substr((2 + y) * 320 + 10, width), image.substr(y * width, width));
@@ -79,32 +79,32 @@ TEST(WorkFiles, BlitOfAnImageLargerThanTheReadAheadKeepsItsOrder) {
   InDirectory in(dir);
   const std::int32_t width = 400, height = 100;  // 40000 bytes, more than the read-ahead
   const std::string image = Pattern(static_cast<std::size_t>(width * height), 9);
-  dir.Write("f1.tmp", image);
+  WriteWorkFile("f1.tmp", image);
   CreateBlankCanvas(0);
   BlitImage(0, width, width, height);
-  EXPECT_EQ(dir.Read("f2.tmp"), image);
+  EXPECT_EQ(ReadWorkFile("f2.tmp"), image);
 }
 
 TEST(WorkFiles, PromoteAndDemoteSwapThePages) {
   TempDir dir;
   InDirectory in(dir);
-  dir.Write("f2.tmp", "page");
+  WriteWorkFile("f2.tmp", "page");
   PromoteCanvas();  // no f1.tmp yet: the rename still happens
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(dir.Read("f1.tmp"), "page");
-  EXPECT_FALSE(dir.Exists("f2.tmp"));
-  dir.Write("f2.tmp", "old canvas");
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), "page");
+  EXPECT_FALSE(WorkFileExists("f2.tmp"));
+  WriteWorkFile("f2.tmp", "old canvas");
   DemotePixelFile();
-  EXPECT_EQ(dir.Read("f2.tmp"), "page");
-  EXPECT_FALSE(dir.Exists("f1.tmp"));
+  EXPECT_EQ(ReadWorkFile("f2.tmp"), "page");
+  EXPECT_FALSE(WorkFileExists("f1.tmp"));
 }
 
 TEST(WorkFiles, ExtendPixelFileAddsZerosOnlyWhereMissing) {
   TempDir dir;
   InDirectory in(dir);
-  dir.Write("f1.tmp", "abc");
+  WriteWorkFile("f1.tmp", "abc");
   ExtendPixelFile(70000);
-  EXPECT_EQ(dir.Read("f1.tmp"), "abc" + std::string(69997, '\0'));
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), "abc" + std::string(69997, '\0'));
   ExtendPixelFile(10);
-  EXPECT_EQ(dir.Read("f1.tmp").size(), 70000u);
+  EXPECT_EQ(ReadWorkFile("f1.tmp").size(), 70000u);
 }
