@@ -230,29 +230,30 @@ void WriteWorkFile(const std::string& name, const unsigned char* data, std::size
   std::fclose(file);
 }
 
-std::vector<std::string> WorkFilesStartingWith(const std::string& prefix) {
+namespace {
+
+// The names in the work directory that keep accepts.
+template <typename Keep>
+std::vector<std::string> WorkFilesWhere(Keep keep) {
   std::vector<std::string> names;
   DIR* dir = opendir(FuzzWorkDir().c_str());
   if (dir == nullptr) return names;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    if (keep(name)) names.push_back(name);
   }
   closedir(dir);
   return names;
 }
 
+}  // namespace
+
+std::vector<std::string> WorkFilesStartingWith(const std::string& prefix) {
+  return WorkFilesWhere([&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+}
+
 std::vector<std::string> WorkFilesEndingIn(const std::string& ending) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(FuzzWorkDir().c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() > ending.size() &&
-        name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
-      names.push_back(name);
-    }
-  }
-  closedir(dir);
-  return names;
+  return WorkFilesWhere([&ending](const std::string& name) {
+    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+  });
 }
