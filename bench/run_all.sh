@@ -4,6 +4,7 @@
 #   bench/engine_bench.sh        the batch and a 1020 x 8000 image, as the engine measures them
 #   bench/batch_floor_bench.sh   the batch beside cp of its output bytes
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
+#   bench/big_directory_bench.sh each archive's cost beside 2,000 and 200,000 other names
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
@@ -27,6 +28,9 @@ bash "$root/bench/batch_floor_bench.sh" "$build"
 echo
 echo "== big images (bench/big_image_bench.sh)"
 bash "$root/bench/big_image_bench.sh" "$build" 8000 32767
+echo
+echo "== a directory of many names (bench/big_directory_bench.sh)"
+bash "$root/bench/big_directory_bench.sh" "$build"
 echo
 echo "== picker (bench/picker_bench.sh)"
 bash "$root/bench/picker_bench.sh" "$build"
@@ -54,6 +58,10 @@ while read -r tag kind rest; do
       ours_s=$1 cp_s=$3
       printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.1f times (goal: at most 6): %s\n' \
         "$ours_s" "$cp_s" "$(awk "BEGIN { print $ours_s / $cp_s }")" "$(verdict "$ours_s <= 6 * $cp_s")"
+      ;;
+    bigdir)
+      printf 'directory of 200,000 names: %.2f x the cost per archive beside 2,000 (goal: at most 1.2): %s\n' \
+        "$3" "$(verdict "$3 <= 1.2")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3

@@ -29,6 +29,7 @@
 #include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "platform/work_directory.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr const char* kArchive = "own1.tlb";
 
 std::vector<std::uint8_t> PixelFileBytes() {
   std::vector<std::uint8_t> bytes;
-  std::FILE* file = std::fopen(kF1Tmp, "rb");
+  std::FILE* file = std::fopen((WorkDirectoryPath() + "/" + kF1Tmp).c_str(), "rb");
   if (file == nullptr) FuzzCheckFailed("f1.tmp cannot be read back");
   std::uint8_t piece[65536];
   std::size_t got = 0;

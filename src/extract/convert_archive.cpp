@@ -24,6 +24,7 @@ namespace {
 void CloseArchiveAndOutput() {
   CloseSlotQuietly(kInputSlot);
   CloseSlotQuietly(kOutputSlot);
+  ReleaseArchive();
 }
 
 void PageComplete(std::int32_t width, std::int32_t height) {
@@ -209,6 +210,7 @@ void ConvertArchive() {
   Conversion.ImagesDone = 0;
 
   ClassifyArchive();
+  ReleaseArchive();  // this conversion's archive is opened by its name
   OpenArchive();
   ReadArchiveHeader();
   if (ArchiveLayout.ArchiveTag == ArchiveLayout.ContentTag && Frontend.AskAboutSets == 1) {

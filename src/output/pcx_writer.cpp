@@ -9,7 +9,7 @@
 #include "output/work_files.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 
@@ -73,11 +73,15 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   SlotClose(kOutputSlot);
   CheckError();
   const std::string name = FormOutputName();
-  FsDelete(name);
-  ErrorCode = 0;
-  FsRename(kBigTmp, name);
+  // One rename puts the whole picture in place of any old one, so the file
+  // of that name is never half written, and a link there is replaced.
+  WorkFilePublish(kBigTmp, name);
   CheckError();
+  NotePictureWritten(name);
   PrintText("Success!");
+  if (!TakenOutputName().empty()) {
+    PrintText(" Named " + name + ": " + TakenOutputName() + " is " + TakenByArchive() + "'s");
+  }
   EndLine();
 }
 
@@ -98,4 +102,7 @@ bool WritePcxPicture(const FinishedPage& page) {
 
 const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture};
 
-void ResetPcxWriter() { PcxWriter = PcxWriterRecord{}; }
+void ResetPcxWriter() {
+  PcxWriter = PcxWriterRecord{};
+  ResetOutputNames();
+}

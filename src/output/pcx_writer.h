@@ -33,7 +33,8 @@ void WriteWindowRows(std::int32_t count);
 // its rows written.
 struct FinishedPage;
 void WritePaletteTrailer(const FinishedPage& page);
-// Header, close, name, replace, "Success!".
+// Header, close, name, replace, "Success!" (and the name taken, when
+// another archive of the run had the usual one).
 void FinishPcx(std::int32_t width, std::int32_t height);
 
 void ResetPcxWriter();

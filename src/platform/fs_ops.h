@@ -15,3 +15,9 @@ std::string FsCurrentDirectory(int drive);
 bool FsIsDirectory(const std::string& dos_path);
 // True when the path names an existing regular file (no ErrorCode change).
 bool FsIsRegularFile(const std::string& dos_path);
+
+// Whether a new file may take the place of host_path by a rename: nothing is
+// there, or a symbolic link (replaced, never followed), or a file the user
+// may write. An existing file the user may not write sets ErrorCode 5, as a
+// read-only file does.
+bool FsMayReplace(const std::string& host_path);

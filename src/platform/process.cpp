@@ -1,5 +1,9 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -17,6 +21,15 @@ void NoteSignal(int signal_number) {
 }
 
 }  // namespace
+
+void ProcessOpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number, which is fd itself.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
 
 void ProcessInstallSignalHandlers() {
   struct sigaction action {};
@@ -37,6 +50,9 @@ void ProcessInstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A picture past the file-size limit is a failed write: the error report,
+  // the work files removed, never a silent death.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int ProcessPendingSignal() { return pending_signal; }

@@ -50,6 +50,7 @@ static bool AnswerOption(int argc, char** argv) {
 }
 
 void ProgramEntry(int argc, char** argv) {
+  ProcessOpenStandardDescriptors();
   if (AnswerOption(argc, argv)) {
     std::fflush(stdout);
     std::exit(0);
@@ -79,7 +80,7 @@ void ProgramEntry(int argc, char** argv) {
       Startup.CommandArgument = argument;
       CommandLineRun(argument);
       // The next run may work in another directory: leave none behind here.
-      DeleteWorkFilesHere();
+      DeleteWorkFiles();
     }
     if (Startup.CompanionState == 0) {
       Startup.TickInterval = 0;

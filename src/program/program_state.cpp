@@ -4,6 +4,7 @@
 #include "platform/file_slots.h"
 #include "platform/process.h"
 #include "platform/screen_model.h"
+#include "platform/work_directory.h"
 #include "program/program.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
@@ -15,6 +16,7 @@ void RegisterEndingSteps() { EndingSteps.DeleteOtherWorkFiles = DeleteDialogWork
 void ResetProgramState() {
   RegisterEndingSteps();
   SlotsCloseAll();
+  WorkDirectoryRemove();
   Startup = StartupRecord{};
   Dirs = DirectoryRecord{};
   Ending = EndingRecord{};

@@ -2,6 +2,7 @@
 
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 #include "platform/process.h"
 #include "shell/console.h"
 #include "shell/settings.h"
@@ -58,12 +59,10 @@ void AbortProgram() {
   ProcessExit(Ending.ExitStatus, last_words);
 }
 
-void DeleteWorkFilesHere() {
-  for (const char* name : {kArtTmp, kF1Tmp, kF2Tmp, kBigTmp}) FsDelete(name);
-}
+void DeleteWorkFiles() { WorkDirectoryRemove(); }
 
 void CleanUpWorkFiles() {
-  DeleteWorkFilesHere();
+  DeleteWorkFiles();
   if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

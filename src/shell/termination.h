@@ -14,8 +14,7 @@ extern EndingRecord Ending;
 // What the floors above the ending ask of it, registered at start-up: the
 // ending runs each step that is set, and knows nothing of who set it.
 struct EndingStepsRecord {
-  // Deletes work files kept outside the current directory (the directory
-  // dialog's, whose walk may have left another current directory).
+  // Deletes the directory dialog's work files.
   void (*DeleteOtherWorkFiles)() = nullptr;
 };
 extern EndingStepsRecord EndingSteps;
@@ -27,8 +26,10 @@ void CheckErrorAndTick();
 // Ends through AbortProgram with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
 void CleanUpWorkFiles();
-// Deletes the four work files of the current directory, ignoring failures.
-void DeleteWorkFilesHere();
+// Removes the run's work directory with the work files in it, ignoring
+// failures. Files of the user's that are named like work files are never
+// touched: the work files live in a directory of the run's own.
+void DeleteWorkFiles();
 
 // The stages the error report names, each stored in Ending.SectionNumber as
 // it begins and never cleared.
@@ -47,7 +48,9 @@ inline constexpr std::int16_t kSectionPalette = 13;            // appending the 
 inline constexpr std::int16_t kSectionCollectCompanions = 14;  // collecting companion files
 inline constexpr std::int16_t kSectionArtList = 15;            // building the art list
 
-// Work file names, shared by every subsystem that uses them.
+// Work file names, shared by every subsystem that uses them: names inside
+// the run's work directory, opened through the work-file routines of the
+// slots (SlotCreateWorkFile, SlotOpenWorkFile, WorkFileDelete ...).
 inline constexpr const char* kArtTmp = "art.tmp";
 inline constexpr const char* kF1Tmp = "f1.tmp";
 inline constexpr const char* kF2Tmp = "f2.tmp";

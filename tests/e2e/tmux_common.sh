@@ -52,7 +52,7 @@ cursor() { pane "$1" '#{cursor_x},#{cursor_y}'; }
 
 expect_no_work_files() { # name
   local left
-  left=$(find "$WORK/$1" -name '*.tmp')
+  left=$(find "$WORK/$1" -name '*.tmp' -o -name '.nevrath-*')
   if [ -z "$left" ]; then pass "$1: no work file left"; else fail "$1: work files left: $left"; fi
 }
 

@@ -217,7 +217,7 @@ for mouse in x10 sgr; do
   else
     fail "$name: the frame is not cyan on blue"
   fi
-  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   tm send-keys -t "$name" Down
   if wait_for_text "$name" "Selected file=beta.tlb"; then pass "$name: Down moves the selection"; else fail "$name: Down did nothing"; fi
   # Pressed on beta, dragged to an empty cell and released there: no choice.
