@@ -14,7 +14,9 @@
 #include "output/picture_writer.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
+#include "platform/error_code.h"
 #include "platform/file_slots.h"
+#include "platform/fs_ops.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 
@@ -228,6 +230,13 @@ void ConvertArchive() {
     if (!ConvertSet()) return;
   }
   CloseArchiveAndOutput();
+}
+
+void AbandonConversion() {
+  CloseArchiveAndOutput();
+  for (const char* name : {kF1Tmp, kF2Tmp, kBigTmp}) FsDelete(name);
+  ErrorCode = 0;
+  ResetConversionState();
 }
 
 void ResetConversionState() {

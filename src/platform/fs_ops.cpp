@@ -80,3 +80,8 @@ bool FsIsRegularFile(const std::string& dos_path) {
   struct stat info;
   return StatDosPath(dos_path, info) && S_ISREG(info.st_mode);
 }
+
+bool FsExists(const std::string& dos_path) {
+  struct stat info;
+  return StatDosPath(dos_path, info);
+}

@@ -15,3 +15,6 @@ std::string FsCurrentDirectory(int drive);
 bool FsIsDirectory(const std::string& dos_path);
 // True when the path names an existing regular file (no ErrorCode change).
 bool FsIsRegularFile(const std::string& dos_path);
+// True when the path names anything that exists: a file, a directory, a
+// pipe or a device (no ErrorCode change).
+bool FsExists(const std::string& dos_path);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console_backend.h"
+#include "platform/error_lines.h"
 #include "platform/file_slots.h"
 
 namespace {
@@ -37,6 +38,9 @@ void ProcessInstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit is a full disk: the write comes back short (error
+  // 255) and the program ends through its report instead of being killed.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int ProcessPendingSignal() { return pending_signal; }
@@ -46,5 +50,6 @@ void ProcessClearPendingSignal() { pending_signal = 0; }
 void ProcessExit(int status, const std::string& last_words) {
   SlotsCloseAll();
   if (BackendIsOpen()) Backend().Close(last_words, status);
+  ReleaseErrorLines();
   std::exit(status);
 }

@@ -1,11 +1,13 @@
 #include "chooser/change_directory.h"
 #include "extract/convert_archive.h"
 #include "shell/frontend_state.h"
+#include "platform/console_backend.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/process.h"
 #include "platform/screen_model.h"
 #include "program/program.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
@@ -18,6 +20,8 @@ void ResetProgramState() {
   Startup = StartupRecord{};
   Dirs = DirectoryRecord{};
   Ending = EndingRecord{};
+  RunReport = RunReportRecord{};
+  SetPlainConsoleQuiet(false);
   ErrorCode = 0;
   ResetFrontendState();
   ResetConversionState();

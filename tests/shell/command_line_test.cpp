@@ -95,7 +95,7 @@ TEST(CommandLineRun, ADirectoryThatCannotBeEnteredEndsAfterTheMessage) {
   TempDir dir;
   ScenarioResult result = RunWholeProgram(dir.path(), {"no/such/place/castle"}, [] { ScriptedKey(13); });
   ASSERT_TRUE(result.ended) << result.Dump();
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(dir.List().empty());
 }
 

@@ -54,7 +54,7 @@ TEST(ErrorReport, ShowsCodeAndSectionThenEndsWithStatusOne) {
   // the clean-up having run in "elsewhere", where the work files lay.
 }
 
-TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
+TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusOne) {
   TempDir dir;
   ScenarioResult ended = RunScenario(
       dir.path(), [] { ScriptedKey(27, false, true); },
@@ -66,7 +66,7 @@ TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
         for (;;) ProgressTick();
       });
   ASSERT_TRUE(ended.ended) << ended.Dump();
-  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
   EXPECT_FALSE(dir.Exists("f2.tmp"));
 }
