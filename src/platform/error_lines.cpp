@@ -23,7 +23,16 @@ void WriteNow(const std::string& text) {
 
 }  // namespace
 
-void WriteErrorLine(const std::string& line) {
+std::string ShownOnOneLine(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
+void WriteErrorLine(const std::string& text) {
+  const std::string line = ShownOnOneLine(text);
   if (BackendIsOpen() && Backend().Kind() == BackendKind::Terminal && isatty(STDERR_FILENO)) {
     waiting_lines.push_back(line);
     return;

@@ -1,5 +1,6 @@
 #include "program/options.h"
 
+#include "platform/error_lines.h"
 #include "platform/option_scan.h"
 
 namespace {
@@ -49,7 +50,7 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
                        : scan.Failure == OptionScanFailure::MissingValue ? "missing value for option"
                                                                           : "no value is taken by option";
     options.UsageError =
-        "nevrath: " + std::string(what) + " '" + scan.Offending + "' (see 'nevrath --help')";
+        "nevrath: " + std::string(what) + " '" + ShownOnOneLine(scan.Offending) + "' (see 'nevrath --help')";
     return options;
   }
   for (const OptionUse& use : scan.Options) TakeOption(options, use);

@@ -42,6 +42,14 @@ std::string LongArchive() {
   return AsString(BuildSingleSetTlb(set));
 }
 
+// Good archives around a truncated one and a text file named like one.
+void GoodAndBadArchives(const TempDir& dir) {
+  dir.Write("a_good.tlb", OwnSizeArchive(1));
+  dir.Write("b_bad.tlb", TruncatedArchive());
+  dir.Write("c_good.tlb", OwnSizeArchive(2));
+  dir.Write("d_text.tlb", "hello");
+}
+
 std::vector<std::string> Pictures(const TempDir& dir, const std::string& where) {
   std::vector<std::string> names;
   for (const std::string& name : dir.List(where)) {
@@ -93,6 +101,8 @@ TEST(ScriptRuns, StatusStandardErrorAndPictures) {
        {"castle01.pcx"}},
       {"no match: the message, the menu, and the end of input", nullptr, {"nothere"}, "", 1,
        "nothere.tlb: no archive matches\n", {}},
+      {"a newline inside an argument stays inside its one line", nullptr, {"no\nthere"}, "", 1,
+       "no?there.tlb: no archive matches\n", {}},
       {"a directory that cannot be entered", nullptr, {"no/such/place/castle"}, "", 1,
        "no/such/place/castle.tlb: no such directory (error 3)\n", {}},
       {"a FIFO named like an archive", [](const TempDir& d) { mkfifo(d.File("x.tlb").c_str(), 0600); },
@@ -117,24 +127,14 @@ TEST(ScriptRuns, StatusStandardErrorAndPictures) {
       {"-- before a name beginning with -", [](const TempDir& d) { d.Write("-x.tlb", OwnSizeArchive(1)); },
        {"--", "-x"}, "", 0, "", {"-x000001.pcx"}},
       {"-k over good and bad archives",
-       [](const TempDir& d) {
-         d.Write("a_good.tlb", OwnSizeArchive(1));
-         d.Write("b_bad.tlb", TruncatedArchive());
-         d.Write("c_good.tlb", OwnSizeArchive(2));
-         d.Write("d_text.tlb", "hello");
-       },
+       GoodAndBadArchives,
        {"-k", "*"}, "", 1,
        "b_bad.tlb: the archive ends inside image 2 (error 99)\n"
        "d_text.tlb: the archive ends before its first image (error 99)\n"
        "nevrath: 2 archives converted, 2 failed: b_bad.tlb, d_text.tlb\n",
        {"a_good01.pcx", "b_bad001.pcx", "c_good01.pcx", "c_good02.pcx"}},
       {"the same without -k: the first failure ends the run",
-       [](const TempDir& d) {
-         d.Write("a_good.tlb", OwnSizeArchive(1));
-         d.Write("b_bad.tlb", TruncatedArchive());
-         d.Write("c_good.tlb", OwnSizeArchive(2));
-         d.Write("d_text.tlb", "hello");
-       },
+       GoodAndBadArchives,
        {"*"}, "", 1, "b_bad.tlb: the archive ends inside image 2 (error 99)\n", {"a_good01.pcx", "b_bad001.pcx"}},
       {"-k over arguments: one matches nothing, one is a directory, one converts",
        [](const TempDir& d) {
