@@ -22,6 +22,7 @@
 #include "fork_runner.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
+#include "platform/work_directory.h"
 #include "program/program.h"
 #include "reference_decoder.h"
 #include "shell/console.h"
@@ -29,7 +30,6 @@
 #include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
-#include "platform/work_directory.h"
 
 namespace {
 

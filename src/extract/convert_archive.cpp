@@ -12,7 +12,9 @@
 #include "output/pixel_reader.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
+#include "platform/error_code.h"
 #include "platform/file_slots.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
@@ -230,6 +232,15 @@ void ConvertArchive() {
     if (!ConvertSet()) return;
   }
   CloseArchiveAndOutput();
+}
+
+void AbandonConversion() {
+  CloseArchiveAndOutput();
+  ReleaseArchive();
+  // The run's own work files only: a half-made picture is never named.
+  for (const char* name : {kF1Tmp, kF2Tmp, kBigTmp}) WorkFileDelete(name);
+  ErrorCode = 0;
+  ResetConversionState();
 }
 
 void ResetConversionState() {

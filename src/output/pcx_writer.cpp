@@ -72,7 +72,8 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   CheckErrorAndTick();
   SlotClose(kOutputSlot);
   CheckError();
-  const std::string name = FormOutputName();
+  PcxWriter.PictureName = FormOutputName();
+  const std::string& name = PcxWriter.PictureName;
   // One rename puts the whole picture in place of any old one, so the file
   // of that name is never half written, and a link there is replaced.
   WorkFilePublish(kBigTmp, name);

@@ -102,3 +102,8 @@ bool FsMayReplace(const std::string& host_path) {
   ErrorCode = kErrAccessDenied;
   return false;
 }
+
+bool FsExists(const std::string& dos_path) {
+  struct stat info;
+  return StatDosPath(dos_path, info);
+}

@@ -21,3 +21,7 @@ bool FsIsRegularFile(const std::string& dos_path);
 // may write. An existing file the user may not write sets ErrorCode 5, as a
 // read-only file does.
 bool FsMayReplace(const std::string& host_path);
+
+// True when the path names anything that exists: a file, a directory, a
+// pipe or a device (no ErrorCode change).
+bool FsExists(const std::string& dos_path);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/console_backend.h"
+#include "platform/error_lines.h"
 #include "platform/file_slots.h"
 
 namespace {
@@ -62,5 +63,6 @@ void ProcessClearPendingSignal() { pending_signal = 0; }
 void ProcessExit(int status, const std::string& last_words) {
   SlotsCloseAll();
   if (BackendIsOpen()) Backend().Close(last_words, status);
+  ReleaseErrorLines();
   std::exit(status);
 }

@@ -1,5 +1,6 @@
 #include "chooser/change_directory.h"
 #include "extract/convert_archive.h"
+#include "platform/console_backend.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/process.h"
@@ -7,6 +8,7 @@
 #include "platform/work_directory.h"
 #include "program/program.h"
 #include "shell/frontend_state.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
@@ -20,6 +22,8 @@ void ResetProgramState() {
   Startup = StartupRecord{};
   Dirs = DirectoryRecord{};
   Ending = EndingRecord{};
+  RunReport = RunReportRecord{};
+  SetPlainConsoleQuiet(false);
   ErrorCode = 0;
   ResetFrontendState();
   ResetConversionState();

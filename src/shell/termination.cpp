@@ -1,10 +1,13 @@
 #include "shell/termination.h"
 
+#include "platform/console_backend.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
-#include "platform/work_directory.h"
 #include "platform/process.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
+#include "shell/failure_words.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -22,6 +25,9 @@ void CheckErrorAndTick() {
 
 void ReportErrorAndAbort() {
   const std::int16_t code = ErrorCode;
+  ReportFailure(FailureWords(ErrorCode));
+  // The report is the error: a quiet console shows it too.
+  SetPlainConsoleQuiet(false);
   ClearScreen();
   EndLineIndented();
   PrintText("Error!  Code =");
@@ -34,6 +40,13 @@ void ReportErrorAndAbort() {
   Ending.ErrorWords = "Error!  Code = " + NumberText(code) + ", error occurred in section: " +
                       NumberText(Ending.SectionNumber) + ". ";
   PressEnterPrompt();
+  if (EndingSteps.ArchiveFailed != nullptr) {
+    // The batch goes on: nothing of this report is left for the ending.
+    Ending.ErrorWords.clear();
+    SetPlainConsoleQuiet(Startup.Quiet);
+    ErrorCode = 0;
+    EndingSteps.ArchiveFailed();
+  }
   // A failed conversion must not look like success to a calling script.
   Ending.ExitStatus = 1;
   AbortProgram();
@@ -45,7 +58,16 @@ void AbortOnSignal(int signal_number) {
   AbortProgram();
 }
 
+void AbortOnEsc() {
+  ReportRunLine("stopped by Esc");
+  Ending.ExitStatus = 1;
+  AbortProgram();
+}
+
 void AbortProgram() {
+  ReportKeepGoingSummary();
+  // Not everything asked was done: a script must not read success.
+  if (AnythingFailed() && Ending.ExitStatus == 0) Ending.ExitStatus = 1;
   ClearScreen();
   std::string last_words;
   if (Startup.TickInterval > 0) {

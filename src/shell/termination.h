@@ -5,7 +5,9 @@
 // The program's single ending, the error report and the work-file clean-up.
 struct EndingRecord {
   std::int16_t SectionNumber = 0;  // the running stage, shown by the error report
-  int ExitStatus = 0;              // 0, 1 after the error report, 128 + signal
+  // 0, 1 after the error report, Esc during work or any failure a script
+  // must see, 128 + signal.
+  int ExitStatus = 0;
   // The error report's words, repeated on the restored terminal at the end.
   std::string ErrorWords;
 };
@@ -16,6 +18,10 @@ extern EndingRecord Ending;
 struct EndingStepsRecord {
   // Deletes the directory dialog's work files.
   void (*DeleteOtherWorkFiles)() = nullptr;
+  // Set while an archive of a keep-going batch converts: after the error
+  // report has been shown (and its line written), the archive is given up
+  // and the batch goes on instead of the program ending. Never returns.
+  void (*ArchiveFailed)() = nullptr;
 };
 extern EndingStepsRecord EndingSteps;
 
@@ -23,6 +29,8 @@ void CheckError();
 void CheckErrorAndTick();
 [[noreturn]] void ReportErrorAndAbort();
 [[noreturn]] void AbortProgram();
+// Esc during work: the run ends unfinished, with status 1.
+[[noreturn]] void AbortOnEsc();
 // Ends through AbortProgram with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
 void CleanUpWorkFiles();

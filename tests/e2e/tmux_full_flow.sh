@@ -10,6 +10,9 @@
 #      no work file left.
 #   3. The terminal closes under the program while the picker is shown,
 #      with and without a SIGHUP reaching it: it ends and leaves no work file.
+#   4. An argument that matches nothing: the message, the menu, quit with 3;
+#      status 1, and the failure's line for standard error on the restored
+#      terminal (written during the screen, it would have gone with it).
 # Usage: tmux_full_flow.sh PATH-TO-NEVRATH
 set -u
 # Columns are counted in characters: the frames are made of UTF-8 glyphs.
@@ -26,7 +29,7 @@ PYTHON=/usr/bin/python3
 # ended and whether the modes came back. Its own INT handler lets it outlive
 # the program; with "keep" it also outlives its terminal (a HUP handler), so
 # no SIGHUP reaches the program when the terminal goes away. The program gets
-# the default actions as usual.
+# the default actions as usual. A fourth argument is handed to the program.
 WRAPPER=$WORK/run-nevrath.sh
 cat >"$WRAPPER" <<EOF
 #!/bin/sh
@@ -34,7 +37,7 @@ cd "\$1" || exit 99
 trap : INT
 [ "\$3" = keep ] && trap : HUP
 stty -g >"\$1/stty.before"
-TERM=\$2 LC_ALL=C.UTF-8 sh -c 'echo \$\$ >nevrath.pid; exec "\$0"' "$BINARY"
+TERM=\$2 LC_ALL=C.UTF-8 sh -c 'echo \$\$ >nevrath.pid; exec "\$0" "\$@"' "$BINARY" \${4:+"\$4"}
 status=\$?
 stty -g >"\$1/stty.after" 2>/dev/null
 echo "nevrath ended with status \$status"
@@ -44,8 +47,8 @@ exit \$status
 EOF
 chmod +x "$WRAPPER"
 
-start() { # name [keep]
-  tm new-session -d -s "$1" -x 80 -y 25 "$WRAPPER $WORK/$1 $TERM_NAME ${2:-}" \; \
+start() { # name [keep|-] [argument]
+  tm new-session -d -s "$1" -x 80 -y 25 "$WRAPPER $WORK/$1 $TERM_NAME ${2:--} ${3:-}" \; \
     set-option -g remain-on-exit on >/dev/null
 }
 
@@ -284,5 +287,21 @@ for name in hangup hangup-unsignalled; do
   fi
   expect_no_work_files $name
 done
+
+# 4. An argument that matches nothing.
+name=nomatch
+mkdir -p "$WORK/$name"
+start $name - nothere
+expect_at $name 23 2 "Press enter to continue" "the no-files message waits"
+key $name Enter
+expect_at $name 13 2 "Number: " "the main menu follows"
+key $name 3
+expect_ended $name 1
+if whole_text $name | grep -v '^$' | grep -B1 -F "nevrath ended with status" | head -1 |
+  grep -qxF "nothere.tlb: no archive matches"; then
+  pass "$name: the failure's line is on the restored terminal, after the screen"
+else
+  fail "$name: the failure's line is missing: $(whole_text $name)"
+fi
 
 finish

@@ -4,8 +4,8 @@
 #include "scripted/scripted_console.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
-#include "support/work_dir.h"
 #include "support/tlb_builder.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(CommandLineRun, ADirectoryThatCannotBeEnteredEndsAfterTheMessage) {
   TempDir dir;
   ScenarioResult result = RunWholeProgram(dir.path(), {"no/such/place/castle"}, [] { ScriptedKey(13); });
   ASSERT_TRUE(result.ended) << result.Dump();
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(dir.List().empty());
 }
 

@@ -56,7 +56,7 @@ TEST(ErrorReport, ShowsCodeAndSectionThenEndsWithStatusOne) {
   EXPECT_EQ(dir.Read("elsewhere/f1.tmp"), "x");
 }
 
-TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
+TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusOne) {
   TempDir dir;
   ScenarioResult ended = RunScenario(
       dir.path(), [] { ScriptedKey(27, false, true); },
@@ -69,7 +69,7 @@ TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
         for (;;) ProgressTick();
       });
   ASSERT_TRUE(ended.ended) << ended.Dump();
-  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"f2.tmp"}) << "only the user's own file is left";
   EXPECT_EQ(dir.Read("f2.tmp"), "x");
