@@ -48,3 +48,35 @@ void ProcessExit(int status, const std::string& last_words) {
   if (BackendIsOpen()) Backend().Close(last_words, status);
   std::exit(status);
 }
+
+std::vector<std::string> BreakLastWords(const std::string& words, int width) {
+  const std::size_t room = static_cast<std::size_t>(width < 1 ? 1 : width);
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < words.size()) {
+    if (words[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    std::size_t end = words.find(' ', pos);
+    if (end == std::string::npos) end = words.size();
+    std::string word = words.substr(pos, end - pos);
+    pos = end;
+    const std::size_t needed = line.empty() ? word.size() : line.size() + 1 + word.size();
+    if (needed <= room) {
+      if (!line.empty()) line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    while (word.size() > room) {
+      lines.push_back(word.substr(0, room));
+      word.erase(0, room);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
