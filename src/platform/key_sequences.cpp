@@ -156,6 +156,9 @@ DecodedInput CsiMeaning(std::string_view params, std::string_view intermediates,
     }
     return Nothing(length);  // bracketed paste markers, F13 and up, ...
   }
+  // Keys put their modifiers second ("1;5C"); a first number above 1 is a
+  // report (the cursor position "12;40R" is not Shift+F3).
+  if (numbers[0] > 1) return Nothing(length);
   return LookUpLetter(kCsiLetters, std::size(kCsiLetters), final, length);
 }
 

@@ -52,31 +52,20 @@ void ProcessExit(int status, const std::string& last_words) {
 std::vector<std::string> BreakLastWords(const std::string& words, int width) {
   const std::size_t room = static_cast<std::size_t>(width < 1 ? 1 : width);
   std::vector<std::string> lines;
-  std::string line;
-  std::size_t pos = 0;
-  while (pos < words.size()) {
-    if (words[pos] == ' ') {
-      ++pos;
-      continue;
+  std::size_t pos = words.find_first_not_of(' ');
+  while (pos != std::string::npos) {
+    std::size_t end = words.size();
+    std::size_t next = std::string::npos;
+    if (end - pos > room) {
+      // The last blank that leaves at most room columns before it, else a
+      // cut through a word longer than a line.
+      const std::size_t blank = words.rfind(' ', pos + room);
+      end = blank != std::string::npos && blank > pos ? blank : pos + room;
+      next = end;
     }
-    std::size_t end = words.find(' ', pos);
-    if (end == std::string::npos) end = words.size();
-    std::string word = words.substr(pos, end - pos);
-    pos = end;
-    const std::size_t needed = line.empty() ? word.size() : line.size() + 1 + word.size();
-    if (needed <= room) {
-      if (!line.empty()) line += ' ';
-      line += word;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(line);
-    line.clear();
-    while (word.size() > room) {
-      lines.push_back(word.substr(0, room));
-      word.erase(0, room);
-    }
-    line = word;
+    const std::size_t last = words.find_last_not_of(' ', end - 1);
+    lines.push_back(words.substr(pos, last + 1 - pos));
+    pos = next == std::string::npos ? next : words.find_first_not_of(' ', next);
   }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
