@@ -34,11 +34,8 @@ start() { # name width height [terminal type]
     set-option -g remain-on-exit on >/dev/null
 }
 
-screen_text() { tm capture-pane -p -N -t "$1"; }
 # With the lines scrolled off the top: a dead pane's notice scrolls one away.
 whole_text() { tm capture-pane -p -S - -t "$1"; }
-row() { screen_text "$1" | sed -n "$(($2 + 1))p"; }
-pane() { tm display-message -p -t "$1" "$2"; }
 
 # Waits (at most ten seconds) until the pane shows the text.
 wait_for_text() { # name text

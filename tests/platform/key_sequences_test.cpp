@@ -97,7 +97,7 @@ TEST(KeySequences, EachTerminalsKeysMeanTheirKey) {
 
 TEST(KeySequences, OtherSequencesAndAltKeysAreNoKey) {
   const struct {
-    const char* bytes;
+    std::string bytes;
     const char* what;
   } cases[] = {
       {"\x1bx", "Alt+x"},
@@ -122,7 +122,7 @@ TEST(KeySequences, OtherSequencesAndAltKeysAreNoKey) {
       {"\x1b[[Z", "Linux console, unknown"},
       {"\x1bOz", "SS3, unknown"},
       {"\x1b[1:2A", "sub-parameters"},
-      {std::string("\0", 1).c_str(), "NUL"},
+      {std::string("\0", 1), "NUL"},
       {"\xff", "a byte that begins no UTF-8 character"},
       {"\xe2\x82", "a UTF-8 character cut off"},
       {"\xe4\xb8\xad", "a character with no glyph"},
