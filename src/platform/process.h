@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Opens descriptors 0, 1 and 2 on /dev/null where they are closed, so that
 // no file the program opens takes their place (console text would land in
@@ -18,3 +19,7 @@ void ProcessClearPendingSignal();
 // Ends the process: closes every file slot, restores the terminal (showing
 // last_words on the restored terminal where needed) and exits with status.
 [[noreturn]] void ProcessExit(int status, const std::string& last_words);
+
+// The last words as lines of at most width columns, broken at blanks; a word
+// longer than a line is cut across lines, so nothing is lost.
+std::vector<std::string> BreakLastWords(const std::string& words, int width);

@@ -21,8 +21,6 @@ export LC_ALL=C.UTF-8
 E2E_NAME=flow
 # shellcheck source=tests/e2e/tmux_common.sh
 source "$(dirname "$0")/tmux_common.sh"
-PYTHON=/usr/bin/python3
-[ -x "$PYTHON" ] || PYTHON=python3
 
 # The pane runs a wrapper: it notes the terminal modes, runs the program
 # (exec keeps its process id, written to nevrath.pid), and reports how it
@@ -82,7 +80,6 @@ expect_cursor() { # name col,row what
   if [ "$(cursor "$1")" = "$2" ]; then pass "$1: $3"; else fail "$1: $3: the cursor is at $(cursor "$1"), not $2"; fi
 }
 
-key() { tm send-keys -t "$1" "${@:2}"; }
 
 # Waits (at most ten seconds) until the program has ended: the wrapper has
 # noted its status and still holds the pane (it sleeps a little before it
