@@ -1,10 +1,14 @@
 #include "output/output_names.h"
 
-#include "output/picture_writer.h"
 #include <cstdint>
 
+#include "output/picture_writer.h"
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
+#include "shell/termination.h"
 
 namespace {
 
@@ -52,4 +56,14 @@ std::string FormOutputName() {
   if (prefix.size() >= 8) return prefix + PictureOutput.Writer->Extension;
   const std::string number = NextNumberText();
   return prefix + PadWithZeros(number, 8 - prefix.size()) + PictureOutput.Writer->Extension;
+}
+
+void NameFinishedPicture() {
+  const std::string name = FormOutputName();
+  FsDelete(name);
+  ErrorCode = 0;
+  FsRename(kBigTmp, name);
+  CheckError();
+  PrintText("Success!");
+  EndLine();
 }

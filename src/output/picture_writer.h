@@ -17,6 +17,9 @@ struct FinishedPage {
   // Appends the page's 768 palette bytes to the output file, when the writer
   // is ready for them; leaves the archive open again as the input file.
   void (*AppendPalette)(bool transparent) = nullptr;
+  // Opens the archive again as the input file, as AppendPalette leaves it:
+  // for a writer that takes the palette before the rows.
+  void (*OpenArchiveAgain)() = nullptr;
 };
 
 struct PictureWriter {
@@ -28,6 +31,12 @@ struct PictureWriter {
 };
 
 extern const PictureWriter kPcxPictureWriter;
+extern const PictureWriter kPngPictureWriter;
+
+// The last step of every writer, with "big.tmp" written and closed: forms
+// the picture name, replaces any file of that name by the work file and
+// reports "Success!".
+void NameFinishedPicture();
 
 // The format of the run's pictures.
 struct PictureOutputRecord {
