@@ -1,9 +1,14 @@
 #include "program/program.h"
+#include "program/run_options.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "frontend/conversion_menu.h"
+#include "listing/list_archives.h"
+#include "platform/command_options.h"
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
@@ -14,8 +19,8 @@
 
 static void PrintUsage() {
   std::fputs(
-      "Usage: nevrath [ARCHIVE-OR-PATTERN ...]\n"
-      "Converts TLB art archives into PCX pictures.\n"
+      "Usage: nevrath [OPTION ...] [ARCHIVE-OR-PATTERN ...]\n"
+      "Converts TLB art archives into PCX (or PNG) pictures.\n"
       "\n"
       "Without arguments nevrath shows its menu: convert one archive picked from a\n"
       "list, convert every archive of the input directory, or change the input\n"
@@ -28,36 +33,94 @@ static void PrintUsage() {
       "  nevrath '*'             converts every archive of the input directory\n"
       "  nevrath ~/art/alw1      converts alw1.tlb in ~/art\n"
       "\n"
-      "  -h, --help     show this text and exit\n"
-      "      --version  show the version and exit\n",
+      "      --format png|pcx   the pictures' format (default pcx)\n"
+      "  -o, --output-dir DIR   write the pictures of the named archives into DIR\n"
+      "                         (made when missing) instead of beside the archives\n"
+      "  -l, --list             show what each named archive holds and what converting\n"
+      "                         it would write; nothing is written\n"
+      "      --json             with --list: one JSON document\n"
+      "  -h, --help             show this text and exit\n"
+      "      --version          show the version and exit\n",
       stdout);
 }
 
-// Options are answered before the console opens; nothing else is an option,
-// so an archive is never named like one.
-static bool AnswerOption(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-      return true;
-    }
-  }
-  return false;
+namespace {
+
+enum : int { kOptionHelp = 256, kOptionVersion, kOptionFormat, kOptionOutputDir, kOptionList, kOptionJson };
+
+const std::vector<CommandOption> kOptions = {
+    {"help", 'h', false, kOptionHelp},          {"version", 0, false, kOptionVersion},
+    {"format", 0, true, kOptionFormat},         {"output-dir", 'o', true, kOptionOutputDir},
+    {"list", 'l', false, kOptionList},          {"json", 0, false, kOptionJson},
+};
+
+[[noreturn]] void EndBeforeTheConsole(int status) {
+  std::fflush(stdout);
+  std::exit(status);
 }
 
-void ProgramEntry(int argc, char** argv) {
-  if (AnswerOption(argc, argv)) {
-    std::fflush(stdout);
-    std::exit(0);
+[[noreturn]] void UsageError() {
+  std::fputs("Try 'nevrath --help' for more information.\n", stderr);
+  EndBeforeTheConsole(2);
+}
+
+// Options are answered before the console opens. Returns the operands.
+std::vector<std::string> AnswerOptions(int argc, char** argv, bool& list, bool& json) {
+  const ParsedCommandLine parsed = ParseCommandLine(argc, argv, kOptions);
+  if (parsed.UsageError) UsageError();
+  bool valid = true;
+  for (const ParsedOption& option : parsed.Options) {
+    switch (option.Id) {
+      case kOptionHelp:
+        PrintUsage();
+        EndBeforeTheConsole(0);
+      case kOptionVersion:
+        std::printf("nevrath %s\n", NEVRATH_VERSION);
+        EndBeforeTheConsole(0);
+      case kOptionFormat:
+        valid = SetPictureFormat(option.Value.c_str()) && valid;
+        break;
+      case kOptionOutputDir:
+        valid = SetOutputDirectory(option.Value.c_str()) && valid;
+        break;
+      case kOptionList:
+        list = true;
+        break;
+      case kOptionJson:
+        json = true;
+        break;
+      default:
+        break;
+    }
   }
+  if (json && !list) {
+    std::fputs("nevrath: --json goes with --list\n", stderr);
+    valid = false;
+  }
+  if (list && parsed.Operands.empty()) {
+    std::fputs("nevrath: --list needs an archive or a pattern\n", stderr);
+    valid = false;
+  }
+  if (!valid) UsageError();
+  return parsed.Operands;
+}
+
+}  // namespace
+
+void ProgramEntry(int argc, char** argv) {
+  bool list = false;
+  bool json = false;
+  const std::vector<std::string> operands = AnswerOptions(argc, argv, list, json);
+  if (list) {
+    // Reads the settings for the input directory; writes nothing.
+    LoadSettings();
+    EndBeforeTheConsole(ListArchives(operands, json));
+  }
+  if (!PrepareOutputDirectory()) EndBeforeTheConsole(1);
   RegisterEndingSteps();
   ProcessInstallSignalHandlers();
-  for (int i = 0; i < argc; ++i) {
-    std::string argument = LowerAscii(TrimText(argv[i]));
+  for (const std::string& operand : operands) {
+    std::string argument = LowerAscii(TrimText(operand));
     if (!argument.empty()) Startup.Arguments.push_back(argument);
   }
   if (!Startup.Arguments.empty()) Startup.CommandArgument = Startup.Arguments.front();

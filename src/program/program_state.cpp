@@ -1,11 +1,13 @@
 #include "chooser/change_directory.h"
 #include "extract/convert_archive.h"
+#include "output/picture_writer.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/process.h"
 #include "platform/screen_model.h"
 #include "program/program.h"
 #include "shell/frontend_state.h"
+#include "shell/picture_directory.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
@@ -21,6 +23,8 @@ void ResetProgramState() {
   ErrorCode = 0;
   ResetFrontendState();
   ResetConversionState();
+  PictureOutput = PictureOutputRecord{};
+  PictureDirectory = PictureDirectoryRecord{};
   ResetChooserState();
   ScreenReset();
   ProcessClearPendingSignal();
