@@ -104,7 +104,8 @@ void WritePlannedRows() {
   const PicturePlanRecord& plan = PicturePlan;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.Width), 0);
   std::vector<std::uint8_t> window_row(static_cast<std::size_t>(plan.Width), 0);
-  std::memset(window_row.data() + 16, kTransparentIndex, 88);
+  // Window rows belong to screen pages only, which are at least 320 wide.
+  if (plan.TopWindow + plan.BottomWindow > 0) std::memset(window_row.data() + 16, kTransparentIndex, 88);
   const std::vector<std::uint8_t> blank_row(static_cast<std::size_t>(plan.Width), 0);
   Ending.SectionNumber = kSectionEncoding;
   for (std::int32_t n = 0; n < plan.TopBlank; ++n) png_write_row(Png, blank_row.data());
