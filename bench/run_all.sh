@@ -5,6 +5,7 @@
 #   bench/batch_floor_bench.sh   the batch beside cp of its output bytes
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
+#   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -31,6 +32,9 @@ echo
 echo "== picker (bench/picker_bench.sh)"
 bash "$root/bench/picker_bench.sh" "$build"
 echo
+echo "== PNG pictures (bench/png_bench.sh)"
+bash "$root/bench/png_bench.sh" "$build"
+echo
 
 # Goals, from this run's figures.
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
@@ -54,6 +58,15 @@ while read -r tag kind rest; do
       ours_s=$1 cp_s=$3
       printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.1f times (goal: at most 6): %s\n' \
         "$ours_s" "$cp_s" "$(awk "BEGIN { print $ours_s / $cp_s }")" "$(verdict "$ours_s <= 6 * $cp_s")"
+      ;;
+    png)
+      ours_s=$1 im_s=$2 ours_bytes=$3 im_bytes=$4 tall_kib=$5
+      printf 'PNG speed, 1020 x 8000: %.3f s against ImageMagick %.3f s, %.2f of its time (goal: at most 0.8): %s\n' \
+        "$ours_s" "$im_s" "$(awk "BEGIN { print $ours_s / $im_s }")" "$(verdict "$ours_s <= 0.8 * $im_s")"
+      printf 'PNG size, 1020 x 8000: %s bytes against %s, %.3f (goal: at most 1.1): %s\n' \
+        "$ours_bytes" "$im_bytes" "$(awk "BEGIN { print $ours_bytes / $im_bytes }")" "$(verdict "$ours_bytes <= 1.1 * $im_bytes")"
+      printf 'PNG memory, 1020 x 32767: peak %s MiB (goal: under 16 MiB): %s\n' "$(mib "$tall_kib")" \
+        "$(verdict "$tall_kib < 16384")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3
