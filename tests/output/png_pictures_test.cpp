@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "support/conversion_fixture.h"
+#include "support/outside_readers.h"
 #include "support/pcx_reader.h"
 #include "support/scenario.h"
 #include "support/tlb_builder.h"
@@ -16,23 +15,7 @@
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kPngcheck = "/usr/bin/pngcheck";
-
-bool Executable(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
-}
-
-TlbSet Images(int count, int width, int height, std::uint8_t format, std::int16_t dx = 0,
-              std::int16_t dy = 0) {
-  TlbSet set;
-  for (int n = 0; n < count; ++n) {
-    set.images.push_back(
-        MakeTlbImage(format, PatternPixels(width, height, n + 1, true), width, height, dx, dy));
-  }
-  return set;
-}
 
 TlbSet WithPalette(TlbSet set) {
   std::vector<std::uint8_t> colours;
@@ -50,22 +33,16 @@ struct Sample {
 
 std::vector<Sample> Samples() {
   return {
-      {"own.tlb", Images(1, 36, 37, kTlbPackedRows), "own00001", false},
-      {"alw1.tlb", WithPalette(Images(12, 28, 24, kTlbTransparentPlanar)), "alw10001", true},
-      {"wil1.tlb", Images(25, 20, 20, kTlbSparseRuns), "wil10001", true},
-      {"8x8a.tlb", Images(10, 56, 40, kTlbOpaquePlanar), "8x8a0001", false},
-      {"spr1.tlb", Images(3, 40, 40, kTlbLayeredPlanar, 2, 2), "spr10001", true},
-      {"cbo1.tlb", WithPalette(Images(2, 40, 40, kTlbPackedRows)), "cbo10001", false},
-      {"bac1.tlb", Images(1, 40, 30, kTlbSparseRuns, -5, -7), "bac10001", true},
-      {"gen1.tlb", Images(1, 100, 50, kTlbPackedRows), "gen10001", false},
-      {"big1.tlb", Images(1, 400, 260, kTlbPackedRows), "big10001", false},
+      {"own.tlb", PatternImages(1, 36, 37, kTlbPackedRows), "own00001", false},
+      {"alw1.tlb", WithPalette(PatternImages(12, 28, 24, kTlbTransparentPlanar)), "alw10001", true},
+      {"wil1.tlb", PatternImages(25, 20, 20, kTlbSparseRuns), "wil10001", true},
+      {"8x8a.tlb", PatternImages(10, 56, 40, kTlbOpaquePlanar), "8x8a0001", false},
+      {"spr1.tlb", PatternImages(3, 40, 40, kTlbLayeredPlanar, 2, 2), "spr10001", true},
+      {"cbo1.tlb", WithPalette(PatternImages(2, 40, 40, kTlbPackedRows)), "cbo10001", false},
+      {"bac1.tlb", PatternImages(1, 40, 30, kTlbSparseRuns, -5, -7), "bac10001", true},
+      {"gen1.tlb", PatternImages(1, 100, 50, kTlbPackedRows), "gen10001", false},
+      {"big1.tlb", PatternImages(1, 400, 260, kTlbPackedRows), "big10001", false},
   };
-}
-
-std::string IndexBytes(const PcxPicture& picture) {
-  std::string bytes;
-  for (const auto& row : picture.rows) bytes.append(row.begin(), row.begin() + picture.width);
-  return bytes;
 }
 
 // Every sample converted twice by the whole program: as PCX in pcx_, as PNG
@@ -99,27 +76,10 @@ class PngPictures : public ::testing::Test {
 }  // namespace
 
 TEST_F(PngPictures, PillowReadsThePcxPixelsAndPaletteWithTransparencyWhereItBelongs) {
-  if (!Executable(kPython) ||
-      std::system((std::string(kPython) + " -c 'import PIL.Image' 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed";
-  }
-  // name.raw: the indices; name.pal: the palette; name.txt: format, mode,
-  // size and the transparency Pillow found (the one index of alpha 0).
-  const std::string script = png_.File("read.py");
-  WriteWholeFile(script,
-                 "import sys\n"
-                 "from PIL import Image\n"
-                 "for name in sys.argv[1:]:\n"
-                 "    im = Image.open(name)\n"
-                 "    im.load()\n"
-                 "    open(name + '.raw', 'wb').write(im.tobytes())\n"
-                 "    open(name + '.pal', 'wb').write(bytes(im.getpalette()[:768]))\n"
-                 "    open(name + '.txt', 'w').write('%s %s %d %d %s' % (im.format, im.mode, *im.size,\n"
-                 "        im.info.get('transparency')))\n");
-  std::string command = std::string(kPython) + " '" + script + "'";
-  for (const Sample& sample : Samples()) command += " '" + png_.File(sample.base + ".png") + "'";
-  command += " > '" + png_.File("pillow.err") + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(png_.File("pillow.err"));
+  if (!PillowAvailable()) GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed";
+  std::vector<std::string> paths;
+  for (const Sample& sample : Samples()) paths.push_back(png_.File(sample.base + ".png"));
+  ASSERT_EQ(ReadWithPillow(png_, paths), "");
   for (const Sample& sample : Samples()) {
     const PcxPicture pcx = ReadPcxFile(pcx_.File(sample.base + ".pcx"));
     ASSERT_TRUE(pcx.ok) << sample.base << ": " << pcx.error;
