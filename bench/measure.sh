@@ -45,3 +45,26 @@ need_tools() { # tool...
     [ -x "$tool" ] || { echo "missing $tool (Debian: time, imagemagick, netpbm)" >&2; exit 1; }
   done
 }
+
+# build_big_image_maker ROOT WORK: compiles bench/make_big_image.cpp into
+# WORK/make_big_image.
+build_big_image_maker() {
+  g++ -O2 -std=c++20 -I"$1/src" -I"$1/tests" "$1/bench/make_big_image.cpp" \
+    "$1/tests/support/tlb_builder.cpp" "$1/src/output/built_in_palette.cpp" -o "$2/make_big_image"
+}
+
+# magick_policy DIR: a private ImageMagick policy in DIR (for
+# MAGICK_CONFIGURE_PATH) that lifts Debian's default limits (16K rows, 256 MiB
+# of pixel cache in memory), so that it converts the tallest image in memory.
+magick_policy() {
+  mkdir -p "$1"
+  cat >"$1/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="256MP"/>
+  <policy domain="resource" name="memory" value="2GiB"/>
+  <policy domain="resource" name="map" value="2GiB"/>
+  <policy domain="resource" name="disk" value="4GiB"/>
+</policymap>
+POLICY
+}

@@ -1,13 +1,18 @@
 #include "output/output_names.h"
 
-#include "output/picture_writer.h"
 #include <cstdint>
 #include <map>
 
+#include "output/picture_writer.h"
 #include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/work_directory.h"
+#include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
+#include "shell/termination.h"
 
 namespace {
 
@@ -17,6 +22,7 @@ std::map<std::string, std::string> written_by;
 std::string long_names_for;
 std::string taken_name;
 std::string taken_by;
+std::string finishing_name;
 
 // The archive's file name without any folder part: a companion archive's
 // "..\DISKn\" is left out, and no picture is ever named into another folder.
@@ -109,4 +115,20 @@ void ResetOutputNames() {
   long_names_for.clear();
   taken_name.clear();
   taken_by.clear();
+}
+
+void NameFinishedPicture() {
+  // Kept at file scope, not in a local: a failing rename ends in the error
+  // report, whose batch step drops the frames between without destructors.
+  finishing_name = FormOutputName();
+  // One rename puts the whole picture in place of any old one, so the file
+  // of that name is never half written, and a link there is replaced.
+  WorkFilePublish(kBigTmp, finishing_name);
+  CheckError();
+  NotePictureWritten(finishing_name);
+  PrintText("Success!");
+  if (!taken_name.empty()) {
+    PrintText(" Named " + finishing_name + ": " + taken_name + " is " + taken_by + "'s");
+  }
+  EndLine();
 }

@@ -3,13 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "output/output_names.h"
 #include "output/page_encoding.h"
 #include "output/picture_writer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 
@@ -72,18 +69,7 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   CheckErrorAndTick();
   SlotClose(kOutputSlot);
   CheckError();
-  PcxWriter.PictureName = FormOutputName();
-  const std::string& name = PcxWriter.PictureName;
-  // One rename puts the whole picture in place of any old one, so the file
-  // of that name is never half written, and a link there is replaced.
-  WorkFilePublish(kBigTmp, name);
-  CheckError();
-  NotePictureWritten(name);
-  PrintText("Success!");
-  if (!TakenOutputName().empty()) {
-    PrintText(" Named " + name + ": " + TakenOutputName() + " is " + TakenByArchive() + "'s");
-  }
-  EndLine();
+  NameFinishedPicture();
 }
 
 namespace {
@@ -101,9 +87,6 @@ bool WritePcxPicture(const FinishedPage& page) {
 
 }  // namespace
 
-const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture};
+const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture, nullptr};
 
-void ResetPcxWriter() {
-  PcxWriter = PcxWriterRecord{};
-  ResetOutputNames();
-}
+void ResetPcxWriter() { PcxWriter = PcxWriterRecord{}; }

@@ -11,10 +11,6 @@ struct PcxWriterRecord {
   // Pixels in every row of the picture being written: 320 for a screen page,
   // more when a page's margins and image together are wider.
   std::int32_t RowWidth = 320;
-  // The name the finished picture takes. Kept here rather than in a local:
-  // a failing rename ends in the error report, whose batch step drops the
-  // frames between without their destructors.
-  std::string PictureName;
 };
 extern PcxWriterRecord PcxWriter;
 

@@ -107,3 +107,30 @@ bool FsExists(const std::string& dos_path) {
   struct stat info;
   return StatDosPath(dos_path, info);
 }
+
+void FsMakeDirectories(const std::string& dos_path) {
+  ErrorCode = 0;
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
+  // Each prefix that ends before a "/" is a directory on the way.
+  for (std::size_t at = 1; at <= host.size(); ++at) {
+    if (at < host.size() && host[at] != '/') continue;
+    const std::string part = host.substr(0, at);
+    if (mkdir(part.c_str(), 0777) == 0) continue;
+    const int host_errno = errno;
+    struct stat info;
+    if (host_errno == EEXIST && stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    ErrorCode = host_errno == EEXIST ? std::uint8_t{kErrPathNotFound}
+                                     : DosErrorFromHost(host_errno, part);
+    return;
+  }
+}
+
+bool FsIsWritableDirectory(const std::string& dos_path) {
+  const std::uint8_t kept = ErrorCode;
+  std::string host;
+  const bool writable = FsIsDirectory(dos_path) && ResolveDosPath(dos_path, host) &&
+                        access(host.c_str(), W_OK | X_OK) == 0;
+  ErrorCode = kept;
+  return writable;
+}

@@ -25,3 +25,12 @@ bool FsMayReplace(const std::string& host_path);
 // True when the path names anything that exists: a file, a directory, a
 // pipe or a device (no ErrorCode change).
 bool FsExists(const std::string& dos_path);
+
+// Creates the directory a DOS path names, with every missing directory on
+// the way (each with the user's usual permissions); an existing directory is
+// left as it is. Sets ErrorCode (3 when a component on the way is not a
+// directory, 5 when one cannot be made).
+void FsMakeDirectories(const std::string& dos_path);
+// True when the path names a directory the program may create files in (no
+// ErrorCode change).
+bool FsIsWritableDirectory(const std::string& dos_path);

@@ -6,6 +6,7 @@
 #include "program/program.h"
 #include "shell/failure_words.h"
 #include "shell/frontend_state.h"
+#include "shell/picture_directory.h"
 #include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -52,6 +53,16 @@ bool CommandLineRun(const std::string& argument) {
     } else {
       entered = false;
       ReportFailure(FailureWords(ErrorCode));
+    }
+    ErrorCode = 0;
+  }
+  if (entered && !PictureDirectory.Path.empty()) {
+    // The pictures and work files go to the picture directory; the archives
+    // are read where they lie, by full path.
+    FsChangeDirectory(Dirs.InputDirectory);
+    if (ErrorCode == 0) {
+      Dirs.InputDirectory = FullCurrentDirectory(0);
+      EnterPictureDirectory();
     }
     ErrorCode = 0;
   }

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet };
+enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson };
 
 struct OptionRow {
   OptionSpec Spec;
@@ -20,6 +20,14 @@ const OptionRow kOptionTable[] = {
      "go on after an archive that fails; a closing line on\n"
      "                      standard error then names each that failed"},
     {{kQuiet, 'q', "quiet", false}, "in a pipe or script, print nothing but errors"},
+    {{kFormat, 0, "format", true}, "png|pcx: the pictures' format (default pcx)"},
+    {{kOutputDirectory, 'o', "output-dir", true},
+     "DIR: write the pictures of the named archives into DIR\n"
+     "                      (made when missing) instead of beside the archives"},
+    {{kList, 'l', "list", false},
+     "show what each named archive holds and what converting\n"
+     "                      it would write; nothing is written"},
+    {{kJson, 0, "json", false}, "with --list: one JSON document on standard output"},
 };
 
 void TakeOption(ProgramOptions& options, const OptionUse& use) {
@@ -28,6 +36,13 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
     case kVersion: options.Version = true; break;
     case kKeepGoing: options.KeepGoing = true; break;
     case kQuiet: options.Quiet = true; break;
+    case kFormat: options.Format = use.Value; break;
+    case kOutputDirectory:
+      options.OutputDirectoryGiven = true;
+      options.OutputDirectory = use.Value;
+      break;
+    case kList: options.List = true; break;
+    case kJson: options.Json = true; break;
     default: break;
   }
 }
@@ -55,13 +70,18 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
   }
   for (const OptionUse& use : scan.Options) TakeOption(options, use);
   options.Operands = scan.Operands;
+  if (options.Json && !options.List) {
+    options.UsageError = "nevrath: --json goes with --list (see 'nevrath --help')";
+  } else if (options.List && options.Operands.empty()) {
+    options.UsageError = "nevrath: --list needs an archive or a pattern (see 'nevrath --help')";
+  }
   return options;
 }
 
 std::string UsageText() {
   std::string text =
       "Usage: nevrath [OPTION]... [--] [ARCHIVE-OR-PATTERN]...\n"
-      "Converts TLB art archives into PCX pictures.\n"
+      "Converts TLB art archives into PCX (or PNG) pictures.\n"
       "\n"
       "Without arguments nevrath shows its menu: convert one archive picked from a\n"
       "list, convert every archive of the input directory, or change the input\n"

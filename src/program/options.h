@@ -9,6 +9,11 @@ struct ProgramOptions {
   bool Version = false;
   bool KeepGoing = false;
   bool Quiet = false;
+  std::string Format;           // --format, as typed; empty when not given
+  bool OutputDirectoryGiven = false;
+  std::string OutputDirectory;  // -o / --output-dir
+  bool List = false;            // -l / --list
+  bool Json = false;            // --json, with --list
   std::vector<std::string> Operands;  // archive names and patterns, as typed
   std::string UsageError;             // the line for standard error, or empty
 };

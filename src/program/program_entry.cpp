@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/conversion_menu.h"
+#include "listing/list_archives.h"
 #include "platform/console_backend.h"
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
@@ -10,6 +11,7 @@
 #include "platform/fs_ops.h"
 #include "platform/process.h"
 #include "program/options.h"
+#include "program/run_options.h"
 #include "shell/console.h"
 #include "shell/run_report.h"
 #include "shell/settings.h"
@@ -32,6 +34,17 @@ static void TakeOptions(int argc, char** argv) {
     std::fflush(stdout);
     ProcessExit(0, "");
   }
+  if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) ProcessExit(2, "");
+  if (options.OutputDirectoryGiven && !SetOutputDirectory(options.OutputDirectory.c_str())) {
+    ProcessExit(2, "");
+  }
+  if (options.List) {
+    // Reads the settings for the input directory; writes nothing.
+    LoadSettings();
+    std::fflush(stdout);
+    ProcessExit(ListArchives(options.Operands, options.Json), "");
+  }
+  if (!PrepareOutputDirectory()) ProcessExit(1, "");
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
   SetPlainConsoleQuiet(options.Quiet);

@@ -13,9 +13,15 @@
 
 EndingRecord Ending;
 EndingStepsRecord EndingSteps;
+CaughtFailureRecord CaughtFailure;
 
 void CheckError() {
-  if (ErrorCode > 0) ReportErrorAndAbort();
+  if (ErrorCode == 0) return;
+  if (!CaughtFailure.Catching) ReportErrorAndAbort();
+  if (CaughtFailure.Code == 0) {
+    CaughtFailure.Code = ErrorCode;
+    CaughtFailure.Section = Ending.SectionNumber;
+  }
 }
 
 void CheckErrorAndTick() {

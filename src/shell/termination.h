@@ -25,6 +25,16 @@ struct EndingStepsRecord {
 };
 extern EndingStepsRecord EndingSteps;
 
+// A walk that reads an archive without converting it (the listing) goes on
+// past a failed read: while Catching is set, CheckError keeps the first
+// failure here instead of ending the program, and the walk asks after it.
+struct CaughtFailureRecord {
+  bool Catching = false;
+  std::uint8_t Code = 0;  // 0: nothing failed
+  std::int16_t Section = 0;
+};
+extern CaughtFailureRecord CaughtFailure;
+
 void CheckError();
 void CheckErrorAndTick();
 [[noreturn]] void ReportErrorAndAbort();
