@@ -62,6 +62,20 @@ void WritePaletteTrailer(const FinishedPage& page) {
   page.AppendPalette(page.Transparent);
 }
 
+namespace {
+
+// The finished work file takes the picture's name; ErrorCode tells how the
+// rename went. Its own routine, so the name it forms is gone before a
+// failure can end the program.
+void ReplacePicture() {
+  const std::string name = FormOutputName();
+  FsDelete(name);
+  ErrorCode = 0;
+  FsRename(kBigTmp, name);
+}
+
+}  // namespace
+
 void FinishPcx(std::int32_t width, std::int32_t height) {
   Ending.SectionNumber = kSectionFinishPicture;
   SlotSeek(kOutputSlot, 0);
@@ -72,10 +86,7 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   CheckErrorAndTick();
   SlotClose(kOutputSlot);
   CheckError();
-  const std::string name = FormOutputName();
-  FsDelete(name);
-  ErrorCode = 0;
-  FsRename(kBigTmp, name);
+  ReplacePicture();
   CheckError();
   PrintText("Success!");
   EndLine();

@@ -8,7 +8,7 @@
 // One command-line run for one argument.
 void CommandLineRun(const std::string& argument);
 
-// Tells the ending what the dialog needs of it.
+// Tells the ending what the dialog needs of it, and that it ends the process.
 void RegisterEndingSteps();
 
 // Resets every program-wide record to its start-up value and registers what

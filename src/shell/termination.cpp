@@ -46,16 +46,17 @@ void AbortOnSignal(int signal_number) {
 
 void AbortProgram() {
   ClearScreen();
-  std::string last_words;
+  Ending.LastWords.clear();
   if (Startup.TickInterval > 0) {
     SetTextColour(63);
     MoveCursor(11, 23);
     PrintText("Program terminated prematurely..");
     EndLine();
-    last_words = Ending.ErrorWords + "Program terminated prematurely..";
+    Ending.LastWords = Ending.ErrorWords + "Program terminated prematurely..";
   }
   CleanUpWorkFiles();
-  ProcessExit(Ending.ExitStatus, last_words);
+  if (EndingSteps.EndProcess != nullptr) EndingSteps.EndProcess(Ending.ExitStatus, Ending.LastWords);
+  ProcessExit(Ending.ExitStatus, Ending.LastWords);
 }
 
 void DeleteWorkFilesHere() {

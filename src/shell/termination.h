@@ -8,6 +8,9 @@ struct EndingRecord {
   int ExitStatus = 0;              // 0, 1 after the error report, 128 + signal
   // The error report's words, repeated on the restored terminal at the end.
   std::string ErrorWords;
+  // What the ending leaves on the restored terminal, kept here rather than
+  // on the ending's own frame, which the final step may never return to.
+  std::string LastWords;
 };
 extern EndingRecord Ending;
 
@@ -17,6 +20,12 @@ struct EndingStepsRecord {
   // Deletes work files kept outside the current directory (the directory
   // dialog's, whose walk may have left another current directory).
   void (*DeleteOtherWorkFiles)() = nullptr;
+  // The ending's last step, given the exit status and the last words: for
+  // the program, the end of the process. A harness registers one that takes
+  // control back instead, so it must never return to the ending; routines
+  // that can reach the ending therefore hold nothing that owns memory across
+  // such a call. When no step is set, or one returns, the process ends.
+  void (*EndProcess)(int status, const std::string& last_words) = nullptr;
 };
 extern EndingStepsRecord EndingSteps;
 
