@@ -9,6 +9,8 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/memory_files.h"
+#include "platform/slot_storage.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr std::uint32_t kWindowSize = 64 * 1024;
 
 struct Slot {
   int fd = -1;
+  // The host's file calls, or the memory file set's (memory_files.h).
+  const SlotStorage* storage = &kHostFileStorage;
   SlotMode mode = SlotMode::Closed;
   // kWindowSize for a regular file that no other slot holds; 0 sends every
   // call straight to the file (devices, and a file open in two slots, whose
@@ -102,21 +106,22 @@ std::uint64_t TransferAt(Buffer* buffer, std::uint64_t count, std::uint64_t offs
   return done;
 }
 
-std::uint64_t ReadAt(int fd, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
+std::uint64_t ReadAt(const Slot& s, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
   return TransferAt(static_cast<char*>(buffer), count, offset, host_errno,
-                    [fd](char* at, std::uint64_t n, off_t where) { return pread(fd, at, n, where); });
+                    [&s](char* at, std::uint64_t n, off_t where) { return s.storage->ReadAt(s.fd, at, n, where); });
 }
 
 // A write that makes no progress is a full disk (host_errno 0).
-std::uint64_t WriteAt(int fd, const void* buffer, std::uint64_t count, std::uint64_t offset,
+std::uint64_t WriteAt(const Slot& s, const void* buffer, std::uint64_t count, std::uint64_t offset,
                       int& host_errno) {
-  return TransferAt(static_cast<const char*>(buffer), count, offset, host_errno,
-                    [fd](const char* at, std::uint64_t n, off_t where) { return pwrite(fd, at, n, where); });
+  return TransferAt(static_cast<const char*>(buffer), count, offset, host_errno, [&s](const char* at, std::uint64_t n, off_t where) {
+    return s.storage->WriteAt(s.fd, at, n, where);
+  });
 }
 
 bool HostSize(const Slot& s, std::uint64_t& size) {
   struct stat info;
-  if (fstat(s.fd, &info) != 0) {
+  if (s.storage->Status(s.fd, &info) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
   }
@@ -129,7 +134,7 @@ bool HostSize(const Slot& s, std::uint64_t& size) {
 bool SettleFirstByte(Slot& s) {
   if (!s.stale_first_byte) return true;
   s.stale_first_byte = false;
-  if (ftruncate(s.fd, 0) == 0) return true;
+  if (s.storage->Truncate(s.fd, 0) == 0) return true;
   ErrorCode = DosErrorFromHost(errno, "");
   return false;
 }
@@ -143,7 +148,7 @@ bool WriteToFile(Slot& s, const void* data, std::uint64_t count, std::uint64_t a
   done = 0;
   host_errno = 0;
   if (at != 0 && !SettleFirstByte(s)) return false;
-  done = WriteAt(s.fd, data, count, at, host_errno);
+  done = WriteAt(s, data, count, at, host_errno);
   if (done > 0) s.stale_first_byte = false;
   return true;
 }
@@ -187,7 +192,7 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   // Nothing written has reached the disk yet: there is nothing to read.
   if (s.stale_first_byte) fill = 0;
   int host_errno = 0;
-  const std::uint64_t got = ReadAt(s.fd, s.window, fill, offset, host_errno);
+  const std::uint64_t got = ReadAt(s, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
@@ -233,7 +238,7 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     // file; the window stays valid since the file now holds every byte.
     int host_errno = 0;
     got = s.stale_first_byte ? 0
-                             : static_cast<std::uint32_t>(ReadAt(s.fd, buffer, wanted, s.position, host_errno));
+                             : static_cast<std::uint32_t>(ReadAt(s, buffer, wanted, s.position, host_errno));
     s.position += got;
     if (host_errno != 0) {
       ErrorCode = DosErrorFromHost(host_errno, "");
@@ -280,6 +285,7 @@ bool CurrentSize(Slot& s, std::uint64_t& size) {
 
 void Release(Slot& s) {
   s.fd = -1;
+  s.storage = &kHostFileStorage;
   s.mode = SlotMode::Closed;
   s.capacity = 0;
   s.position = 0;
@@ -322,7 +328,7 @@ enum class Cut { None, Whole, KeepFirstByte };
 bool CutForCreate(Slot& s, const struct stat& info, Cut cut) {
   if (cut == Cut::None || info.st_size == 0) return true;
   const bool keep_byte = cut == Cut::KeepFirstByte && S_ISREG(info.st_mode) && s.capacity != 0;
-  if (ftruncate(s.fd, keep_byte ? 1 : 0) != 0) {
+  if (s.storage->Truncate(s.fd, keep_byte ? 1 : 0) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
   }
@@ -338,26 +344,33 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
     ErrorCode = kErrSlotInUse;
     return;
   }
-  std::string host;
-  if (!ResolveDosPath(dos_path, host)) return;
   const int index = slot - 1;
+  const SlotStorage* storage = MemoryFilesInUse() ? &kMemoryFileStorage : &kHostFileStorage;
+  int fd = -1;
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileOpen(dos_path, flags, fd);
+    if (ErrorCode != 0) return;
+  } else {
+    std::string host;
+    if (!ResolveDosPath(dos_path, host)) return;
+    // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
+    fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+      ErrorCode = DosErrorFromHost(errno, host);
+      return;
+    }
+  }
 
   bool shared = false;
-  // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
-  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    ErrorCode = DosErrorFromHost(errno, host);
-    return;
-  }
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    ErrorCode = DosErrorFromHost(errno, host);
-    close(fd);
+  if (storage->Status(fd, &info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    storage->Close(fd);
     return;
   }
   if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     ErrorCode = kErrAccessDenied;
-    close(fd);
+    storage->Close(fd);
     return;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -365,12 +378,13 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
     if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   }
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
-    close(fd);
+    storage->Close(fd);
     return;
   }
 
   Release(*s);
   s->fd = fd;
+  s->storage = storage;
   s->mode = mode;
   s->window = g_windows[index];
   s->device = info.st_dev;
@@ -379,7 +393,7 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
   if (!CutForCreate(*s, info, cut)) {
-    close(fd);
+    storage->Close(fd);
     Release(*s);
   }
 }
@@ -387,13 +401,15 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
 // Writes out, completes a pending cut and closes; the first failure counts.
 void CloseHost(Slot& s) {
   const bool written = WriteOut(s);
-  const int result = close(s.fd);
+  const int result = s.storage->Close(s.fd);
   const int host_errno = errno;
   Release(s);
   if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
 }
 
 }  // namespace
+
+const SlotStorage kHostFileStorage = {pread, pwrite, ftruncate, fstat, close};
 
 // The cut follows the open, so that another slot holding the file can first
 // write out what it holds (its writes had reached the file already).
