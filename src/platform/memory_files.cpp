@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/error_code.h"
@@ -43,8 +44,17 @@ MemoryFile* Opened(int handle) {
   return &files[handle];
 }
 
+// Empties an entry for the next file. Its storage stays: the next file
+// written there (a harness's next input) needs no fresh memory.
+void Clear(MemoryFile& file) {
+  std::vector<std::uint8_t> storage = std::move(file.bytes);
+  storage.clear();
+  file = MemoryFile{};
+  file.bytes = std::move(storage);
+}
+
 void FreeWhenGone(MemoryFile& file) {
-  if (!file.named && file.opens == 0) file = MemoryFile{};
+  if (!file.named && file.opens == 0) Clear(file);
 }
 
 void Unname(MemoryFile& file) {
@@ -144,8 +154,13 @@ void MemoryFilesBegin() {
 }
 
 void MemoryFilesEnd() {
-  for (MemoryFile& file : files) file = MemoryFile{};
+  for (MemoryFile& file : files) Clear(file);
   set_in_use = false;
+}
+
+void MemoryFilesRelease() {
+  MemoryFilesEnd();
+  for (MemoryFile& file : files) file = MemoryFile{};
 }
 
 bool MemoryFilesInUse() { return set_in_use; }

@@ -20,8 +20,12 @@ inline constexpr std::size_t kMemoryFileLimit = 64u << 20;
 
 // Starts using an empty set.
 void MemoryFilesBegin();
-// Stops using the set and frees it; every slot must have been closed first.
+// Stops using the set and empties it; every slot must have been closed
+// first. The files' storage is kept for the next set, so a harness that runs
+// thousands of inputs does not map fresh memory for each.
 void MemoryFilesEnd();
+// MemoryFilesEnd, and the kept storage freed too.
+void MemoryFilesRelease();
 bool MemoryFilesInUse();
 
 // Puts a read-only file over bytes that outlive its use (replacing a file
