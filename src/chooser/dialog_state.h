@@ -26,6 +26,7 @@ struct ChooserRecord {
   // current directory, and on Linux most directories along the way are not
   // writable. Empty: the current directory itself.
   std::string WorkDirectory;
+  bool operator==(const ChooserRecord&) const = default;
 };
 extern ChooserRecord Chooser;
 

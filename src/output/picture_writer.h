@@ -32,5 +32,6 @@ extern const PictureWriter kPcxPictureWriter;
 // The format of the run's pictures.
 struct PictureOutputRecord {
   const PictureWriter* Writer = &kPcxPictureWriter;
+  bool operator==(const PictureOutputRecord&) const = default;
 };
 extern PictureOutputRecord PictureOutput;

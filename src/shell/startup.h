@@ -11,5 +11,6 @@ struct StartupRecord {
   std::vector<std::string> Arguments;
   std::int16_t TickInterval = 64;
   std::int16_t CompanionState = -1;
+  bool operator==(const StartupRecord&) const = default;
 };
 extern StartupRecord Startup;

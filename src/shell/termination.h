@@ -11,6 +11,7 @@ struct EndingRecord {
   // What the ending leaves on the restored terminal, kept here rather than
   // on the ending's own frame, which the final step may never return to.
   std::string LastWords;
+  bool operator==(const EndingRecord&) const = default;
 };
 extern EndingRecord Ending;
 
@@ -26,6 +27,7 @@ struct EndingStepsRecord {
   // that can reach the ending therefore hold nothing that owns memory across
   // such a call. When no step is set, or one returns, the process ends.
   void (*EndProcess)(int status, const std::string& last_words) = nullptr;
+  bool operator==(const EndingStepsRecord&) const = default;
 };
 extern EndingStepsRecord EndingSteps;
 
