@@ -1,110 +1,109 @@
 // Fuzz target: the archive layout reader and the five decoders alone, held
-// against a plain second reading of the formats (reference_decoder.h).
+// against a plain second reading of the formats (reference_decoder.h), in
+// this process and in memory: the archive is a view of the input and the
+// PixelFile a memory file (memory_files.h), so no file is ever touched.
 //
-// Input: the archive. In a child of its own (fork_runner.h) the harness reads
-// the file header and resolves the layout, walks the sets and images in table
-// order as the conversion does, and decodes every image of a known storage
-// format into the PixelFile. Then:
+// The harness reads the file header and resolves the layout, walks the sets
+// and images in table order as the conversion does, and decodes every image
+// of a known storage format into the PixelFile. Then:
 //   - the resolved layout must be the reference's;
 //   - where the reference finds the pixel data inside the file, the decoder
 //     must return and the PixelFile must hold exactly the reference's W x H
 //     bytes;
 //   - where the data run past the end of the file, the decoder must end in
 //     the error report (status 1), never return with made-up pixels.
+// The ending is taken back (ending_trap.h), which ends the walk.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "extract/archive_layout.h"
 #include "extract/image_decoders.h"
-#include "fork_runner.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
-#include "platform/work_directory.h"
+#include "platform/memory_files.h"
 #include "program/program.h"
 #include "reference_decoder.h"
+#include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "support/ending_trap.h"
+#include "work_dir.h"
 
 namespace {
 
 constexpr int kImagesPerArchive = 24;
 constexpr const char* kArchive = "own1.tlb";
 
-std::vector<std::uint8_t> PixelFileBytes() {
-  std::vector<std::uint8_t> bytes;
-  std::FILE* file = std::fopen((WorkDirectoryPath() + "/" + kF1Tmp).c_str(), "rb");
-  if (file == nullptr) FuzzCheckFailed("f1.tmp cannot be read back");
-  std::uint8_t piece[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.insert(bytes.end(), piece, piece + got);
-  std::fclose(file);
-  return bytes;
+// The input and the image being decoded. Kept here, not on the walk's
+// frames, which an ending leaves without a return.
+const std::uint8_t* input = nullptr;
+std::size_t input_size = 0;
+ReferenceImage expected;
+int current_set = 0;
+int current_image = 0;
+bool decoding = false;  // an ending now is a fault when expected.enough
+
+[[noreturn]] void ImageFinding(const char* what) {
+  FuzzFinding(std::string(what) + " set " + std::to_string(current_set) + " image " +
+              std::to_string(current_image) + " (" + std::to_string(ImageHeader.Width) + " x " +
+              std::to_string(ImageHeader.Height) + ", format " + std::to_string(ImageHeader.Format) + ")");
 }
 
-std::string ImageText(int set, int image) {
-  return "set " + std::to_string(set) + " image " + std::to_string(image) + " (" +
-         std::to_string(ImageHeader.Width) + " x " + std::to_string(ImageHeader.Height) + ", format " +
-         std::to_string(ImageHeader.Format) + ")";
-}
-
-void CheckLayout(const std::uint8_t* file, std::size_t length) {
-  const ReferenceLayout expected = ReferenceReadLayout(file, length);
-  if (!expected.readable) FuzzCheckFailed("the layout was resolved from a file too short for its header");
+void CheckLayout() {
+  const ReferenceLayout reference = ReferenceReadLayout(input, input_size);
+  if (!reference.readable) FuzzFinding("the layout was resolved from a file too short for its header");
   const ArchiveLayoutRecord& got = ArchiveLayout;
-  if ((got.MultiSet != 0) != expected.multi_set || got.ImageTableStart != expected.image_table ||
-      (got.PalettePresent != 0) != expected.palette ||
-      (expected.palette && got.PaletteEntryPosition != expected.palette_entry)) {
-    FuzzCheckFailed("the resolved layout differs from the reference's");
+  if ((got.MultiSet != 0) != reference.multi_set || got.ImageTableStart != reference.image_table ||
+      (got.PalettePresent != 0) != reference.palette ||
+      (reference.palette && got.PaletteEntryPosition != reference.palette_entry)) {
+    FuzzFinding("the resolved layout differs from the reference's");
   }
-  const std::int16_t count = expected.multi_set ? got.SetCount : got.ImageTotal;
-  if (count != expected.image_count) FuzzCheckFailed("the image or set count differs from the reference's");
+  const std::int16_t count = reference.multi_set ? got.SetCount : got.ImageTotal;
+  if (count != reference.image_count) FuzzFinding("the image or set count differs from the reference's");
 }
 
-void DecodeOne(const std::uint8_t* file, std::size_t length, int set, int image) {
+void DecodeOne() {
   SeekImage();
   ReadImageHeader();
   if (!IsStorageFormat(ImageHeader.Format)) return;
   const std::uint32_t start = SlotPosition(kInputSlot);
-  const ReferenceImage expected = ReferenceDecode(file, length, start, ImageHeader.Width,
-                                                  ImageHeader.Height, ImageHeader.Format);
+  ReferenceDecode(input, input_size, start, ImageHeader.Width, ImageHeader.Height, ImageHeader.Format, expected);
   CreateWorkFile(kF1Tmp);
-  if (expected.enough) ForbidEndingInChild("the reference decoded " + ImageText(set, image) + " from the file");
+  decoding = true;
   DecodeImage();
-  AllowEndingInChild();
-  if (!expected.enough) {
-    FuzzCheckFailed("the decoder returned from " + ImageText(set, image) + " whose data run past the end of the file");
-  }
+  decoding = false;
+  if (!expected.enough) ImageFinding("the decoder returned from the image whose data run past the end of the file:");
   SlotClose(kOutputSlot);
   CheckError();
-  if (PixelFileBytes() != expected.pixels) {
-    FuzzCheckFailed("the PixelFile of " + ImageText(set, image) + " differs from the reference's pixels");
+  std::size_t size = 0;
+  const std::uint8_t* pixels = MemoryFileBytes(kF1Tmp, size);
+  if (size != expected.pixels.size() || (size > 0 && std::memcmp(pixels, expected.pixels.data(), size) != 0)) {
+    ImageFinding("the PixelFile differs from the reference's pixels:");
   }
 }
 
-void WalkArchive(const std::uint8_t* file, std::size_t length) {
-  ResetProgramState();
-  OpenConsole();
+void WalkArchive() {
   Frontend.ArchiveName = kArchive;
   OpenArchive();
   ReadArchiveHeader();
   ResolveArchiveLayout();
-  CheckLayout(file, length);
+  CheckLayout();
   const int sets = ArchiveLayout.MultiSet != 0 ? ArchiveLayout.SetCount : 1;
   int decoded = 0;
-  for (int set = 0; set < sets && decoded < kImagesPerArchive; ++set) {
+  for (current_set = 0; current_set < sets && decoded < kImagesPerArchive; ++current_set) {
     if (ArchiveLayout.MultiSet != 0) {
       SelectSet(ArchiveLayout.NextSetEntry);
       ArchiveLayout.NextSetEntry += 4;
     }
     Conversion.NextImageEntry = ArchiveLayout.ImageTableStart;
-    for (int image = 0; image < ArchiveLayout.ImageTotal && decoded < kImagesPerArchive; ++image, ++decoded) {
-      DecodeOne(file, length, set, image + 1);
+    for (current_image = 1; current_image <= ArchiveLayout.ImageTotal && decoded < kImagesPerArchive;
+         ++current_image, ++decoded) {
+      DecodeOne();
     }
   }
 }
@@ -112,8 +111,25 @@ void WalkArchive(const std::uint8_t* file, std::size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EmptyWorkDir();
-  WriteWorkFile(kArchive, data, size);
-  RunInChild(FuzzWorkDir(), [data, size] { WalkArchive(data, size); });
+  input = data;
+  input_size = size;
+  decoding = false;
+  ResetProgramState();
+  ScriptedInstall();
+  OpenConsole();
+  Startup.TickInterval = 64;  // as in a run: a dot every 64 units, not every one
+  MemoryFilesBegin();
+  MemoryFileView(kArchive, data, size);
+
+  const TrappedRun end = RunTrappingTheEnding(WalkArchive);
+  if (end.ended && decoding && expected.enough) {
+    ImageFinding(("the program ended (" + Ending.ErrorWords + ") where the reference decoded").c_str());
+  }
+  if (end.ended && end.status != 1) FuzzFinding("the walk ended with status " + std::to_string(end.status));
+
+  SlotsCloseAll();
+  MemoryFilesEnd();
+  ResetProgramState();
+  ScriptedReset();
   return 0;
 }

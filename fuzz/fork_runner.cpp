@@ -1,6 +1,5 @@
 #include "fork_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sanitizer/lsan_interface.h>
@@ -112,12 +111,6 @@ bool WaitForChild(pid_t child, int* wait_status) {
 
 }  // namespace
 
-void FuzzFinding(const std::string& what) {
-  std::fprintf(stderr, "nevrath-fuzz: FINDING: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
 ChildEnd RunInChild(const std::string& work_dir, const std::function<void()>& body) {
   PrepareSharedCounters();
   std::fflush(nullptr);
@@ -170,90 +163,4 @@ void FuzzCheckFailed(const std::string& what) {
   std::fprintf(stderr, "nevrath-fuzz: check failed: %s\n", what.c_str());
   std::fflush(stderr);
   _exit(kChildCheckFailed);
-}
-
-namespace {
-
-// At the fuzzer's end. A child never gets here: its own handler, registered
-// later, runs first and leaves with _exit.
-void RemoveWorkDir() {
-  EmptyWorkDir();
-  rmdir(FuzzWorkDir().c_str());
-}
-
-}  // namespace
-
-const std::string& FuzzWorkDir() {
-  static const std::string dir = [] {
-    char name[] = "/tmp/nevrath-fuzz-XXXXXX";
-    if (mkdtemp(name) == nullptr) {
-      std::perror("nevrath-fuzz: mkdtemp");
-      std::abort();
-    }
-    return std::string(name);
-  }();
-  static const bool removal_registered = std::atexit(RemoveWorkDir) == 0;
-  (void)removal_registered;
-  return dir;
-}
-
-namespace {
-
-// Deletes the files of a directory, and the directories one level down (a
-// run's own work directory, left by a child that returned) with theirs.
-void EmptyDirectory(const std::string& path, bool with_subdirectories) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = path + "/" + name;
-    if (unlink(full.c_str()) != 0 && with_subdirectories) {
-      EmptyDirectory(full, false);
-      rmdir(full.c_str());
-    }
-  }
-  closedir(dir);
-}
-
-}  // namespace
-
-void EmptyWorkDir() { EmptyDirectory(FuzzWorkDir(), true); }
-
-void WriteWorkFile(const std::string& name, const unsigned char* data, std::size_t size) {
-  const std::string path = FuzzWorkDir() + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
-    std::perror(path.c_str());
-    std::abort();
-  }
-  std::fclose(file);
-}
-
-namespace {
-
-// The names in the work directory that keep accepts.
-template <typename Keep>
-std::vector<std::string> WorkFilesWhere(Keep keep) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(FuzzWorkDir().c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (keep(name)) names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-}  // namespace
-
-std::vector<std::string> WorkFilesStartingWith(const std::string& prefix) {
-  return WorkFilesWhere([&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
-}
-
-std::vector<std::string> WorkFilesEndingIn(const std::string& ending) {
-  return WorkFilesWhere([&ending](const std::string& name) {
-    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-  });
 }

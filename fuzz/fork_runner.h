@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
-// Runs one fuzz input's work in a forked child. The program's ending never
-// returns (it exits the process), so each input gets a child of its own; the
-// child's coverage counters are handed back to the fuzzer's process, which
-// thus sees the paths the input took. The child uses the plain console with
+#include "work_dir.h"
+
+// Runs one fuzz input's work in a forked child, for targets where a whole
+// process is the thing under test (its exit, its descriptors, its signals);
+// a piece of the program is fuzzed in process instead (ending_trap.h), a
+// hundred times faster. The child's coverage counters are handed back to the
+// fuzzer's process, which thus sees the paths the input took. The child uses the plain console with
 // /dev/null for input and output, exactly as `nevrath archive </dev/null`
 // does: waiting reads get Esc, work polls get nothing.
 //
@@ -31,18 +34,3 @@ ChildEnd RunInChild(const std::string& work_dir, const std::function<void()>& bo
 // check (the harness expected the routine it called to return).
 void ForbidEndingInChild(const std::string& reason);
 void AllowEndingInChild();
-
-// A check in the fuzzer's process failed: reports it and aborts, so the
-// fuzzer keeps the input.
-[[noreturn]] void FuzzFinding(const std::string& what);
-
-// A fresh private directory for the fuzzer's work, made once per process.
-const std::string& FuzzWorkDir();
-// Deletes every file in the work directory (not the directory itself).
-void EmptyWorkDir();
-// Writes bytes to a file of the work directory.
-void WriteWorkFile(const std::string& name, const unsigned char* data, std::size_t size);
-// Names in the work directory that end in ending (".pcx").
-std::vector<std::string> WorkFilesEndingIn(const std::string& ending);
-// The names in the work directory beginning with prefix.
-std::vector<std::string> WorkFilesStartingWith(const std::string& prefix);

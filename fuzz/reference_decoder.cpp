@@ -74,12 +74,12 @@ ReferenceLayout ReferenceReadLayout(const std::uint8_t* file, std::size_t length
   return layout;
 }
 
-ReferenceImage ReferenceDecode(const std::uint8_t* file, std::size_t length, std::size_t start,
-                               int width, int height, int format) {
-  ReferenceImage image;
+void ReferenceDecode(const std::uint8_t* file, std::size_t length, std::size_t start, int width, int height,
+                     int format, ReferenceImage& image) {
+  image.pixels.clear();
   const std::size_t size = height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
   image.enough = true;
-  if (size == 0) return image;
+  if (size == 0) return;
   const bool prefilled = format == 17 || format == 21 || format == 23;
   image.pixels.assign(size, prefilled ? 255 : 0);
   Source source{file, length, start};
@@ -147,5 +147,4 @@ ReferenceImage ReferenceDecode(const std::uint8_t* file, std::size_t length, std
       break;
   }
   image.enough = !source.dry;
-  return image;
 }

@@ -21,6 +21,7 @@ struct ReferenceImage {
   bool enough = false;  // the pixel data lie within the file
   std::vector<std::uint8_t> pixels;  // W x H in row order (H <= 0: none)
 };
-// Decodes the image whose pixel data start at file offset start.
-ReferenceImage ReferenceDecode(const std::uint8_t* file, std::size_t length, std::size_t start,
-                               int width, int height, int format);
+// Decodes the image whose pixel data start at file offset start into image
+// (whose storage is reused).
+void ReferenceDecode(const std::uint8_t* file, std::size_t length, std::size_t start, int width, int height,
+                     int format, ReferenceImage& image);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time each, from freshly generated seeds
-# and the corpora kept in the build directory from earlier runs.
+# Runs the fuzz targets for a bounded time each, from freshly generated seeds
+# and the corpora kept in the build directory from earlier runs, with the
+# format's dictionary (fuzz/tlb.dict), and prints each target's inputs per
+# second (in all and per job) and the coverage reached.
 # Usage: fuzz/run_fuzz.sh BUILD-DIR [SECONDS-PER-TARGET] [JOBS]
 # FUZZ_TARGETS="convert decode options key_sequence" (the default) chooses the targets.
 # Findings (inputs that crash, hang, leak or fail a check) are written to
@@ -13,9 +15,10 @@ seconds=${2:-60}
 jobs=${3:-1}
 build=$(cd "$build" && pwd)
 bin=$build/fuzz
+dict=$(cd "$(dirname "$0")" && pwd)/tlb.dict
 
-for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_options_fuzzer" "$bin/nevrath_key_sequence_fuzzer" \
-  "$bin/make_fuzz_seeds"; do
+for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_options_fuzzer" \
+  "$bin/nevrath_key_sequence_fuzzer" "$bin/make_fuzz_seeds"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
 
@@ -31,14 +34,13 @@ for seq in '\033[A' '\033OP' '\033[1;5C' '\033[12~' '\033[[B' '\033[<0;5;3M' '\0
   printf "$seq" >"$seeds/key_sequence/seed$n"
   n=$((n + 1))
 done
-mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-corpus/key_sequence" "$build/fuzz-corpus/options" \
-  "$build/fuzz-findings" "$build/fuzz-logs"
+for target in convert decode options key_sequence; do mkdir -p "$build/fuzz-corpus/$target"; done
+mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 
-# Leaks are checked by the harness in every child; the fuzzer's own memory
-# watch thread is off, since each child would see it as a thread it cannot stop.
+# Leaks are a finding: libFuzzer checks each input whose allocations and
+# frees do not balance.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export NEVRATH_FUZZ_CHILD_SECONDS=${NEVRATH_FUZZ_CHILD_SECONDS:-5}
 
 failed=0
 for target in ${FUZZ_TARGETS:-convert decode options key_sequence}; do
@@ -46,21 +48,30 @@ for target in ${FUZZ_TARGETS:-convert decode options key_sequence}; do
   fork=()
   [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
   echo "fuzzing $target for $seconds s ($jobs job(s)); log: $log"
+  started=$(date +%s.%N)
   (cd "$build/fuzz-findings" &&
-    "$bin/nevrath_${target}_fuzzer" -max_total_time="$seconds" -rss_limit_mb=0 -timeout=30 \
+    "$bin/nevrath_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -dict="$dict" \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$target-" "${fork[@]}" \
       "$build/fuzz-corpus/$target" "$seeds/$target") >"$log" 2>&1
   status=$?
+  elapsed=$(awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN {printf "%.1f", to - from}')
+  # One process: its final statistics. Several jobs (-fork): the last
+  # status line counts the runs of all of them.
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | awk '{s += $2} END {print s + 0}')
   [ "$runs" -eq 0 ] && runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
-  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -1)
+  runs=${runs:-0}
+  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+  features=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
   corpus=$(find "$build/fuzz-corpus/$target" -type f | wc -l)
+  rate=$(awk -v runs="$runs" -v time="$elapsed" 'BEGIN {printf "%d", runs / time}')
+  per_job=$(awk -v rate="$rate" -v jobs="$jobs" 'BEGIN {printf "%d", rate / jobs}')
+  summary="$runs runs in $elapsed s: $rate inputs/s, $per_job per job; coverage ${coverage:-?} edges, ${features:-?} features; corpus $corpus inputs"
   if [ "$status" -ne 0 ] || grep -qE 'FINDING|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
-    echo "  $target: FOUND A FAULT (status $status) after ${runs:-?} runs:"
+    echo "  $target: FOUND A FAULT (status $status); $summary:"
     grep -E 'FINDING|ERROR:|runtime error:|Test unit written' "$log" | head -10 | sed 's/^/    /'
     failed=1
   else
-    echo "  $target: no findings in ${runs:-?} runs, ${coverage:-cov: ?}, corpus $corpus inputs"
+    echo "  $target: no findings; $summary"
   fi
 done
 exit $failed

@@ -21,6 +21,7 @@ struct ChooserRecord {
   int ListingFailed = 0;
   std::string SavedInputDirectory;
   std::string ListingDirectory;  // InputDirectory, with "\" unless a root
+  bool operator==(const ChooserRecord&) const = default;
 };
 extern ChooserRecord Chooser;
 

@@ -29,6 +29,7 @@ struct PixelCursorRecord {
   std::int16_t SkipTransparent = 0;  // value 255 is not written
   std::int32_t Width = 0;
   std::uint32_t ImageSize = 0;     // W x H: positions from here on are never read back
+  bool operator==(const PixelCursorRecord&) const = default;
 };
 extern PixelCursorRecord PixelCursor;
 

@@ -20,6 +20,7 @@ struct PicturePlanRecord {
   std::int32_t BottomBlank = 0;
   std::int32_t Width = 0;   // declared by the header
   std::int32_t Height = 0;  // declared by the header
+  bool operator==(const PicturePlanRecord&) const = default;
 };
 extern PicturePlanRecord PicturePlan;
 

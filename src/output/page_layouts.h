@@ -13,6 +13,7 @@ struct PageRecord {
   std::int32_t Width = 0;       // of the finished page
   std::int32_t Height = 0;      // of the finished page
   std::int32_t LowestBand = 0;  // split sheet: largest band any image of the set occupies
+  bool operator==(const PageRecord&) const = default;
 };
 extern PageRecord Page;
 

@@ -11,6 +11,7 @@ struct PcxWriterRecord {
   // Pixels in every row of the picture being written: 320 for a screen page,
   // more when a page's margins and image together are wider.
   std::int32_t RowWidth = 320;
+  bool operator==(const PcxWriterRecord&) const = default;
 };
 extern PcxWriterRecord PcxWriter;
 

@@ -44,5 +44,6 @@ void NameFinishedPicture();
 // The format of the run's pictures.
 struct PictureOutputRecord {
   const PictureWriter* Writer = &kPcxPictureWriter;
+  bool operator==(const PictureOutputRecord&) const = default;
 };
 extern PictureOutputRecord PictureOutput;

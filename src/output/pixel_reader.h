@@ -15,6 +15,7 @@ struct PixelReaderRecord {
   std::int16_t BufferIndex = 4000;    // group of the ReadBuffer to take next; 4000: from the file
   std::int16_t TailTaken = 0;         // the short final group has been delivered
   std::uint8_t Group[8] = {};
+  bool operator==(const PixelReaderRecord&) const = default;
 };
 extern PixelReaderRecord PixelReader;
 

@@ -2,4 +2,5 @@
 
 ReadBufferRecord ReadBuffer;
 
-void ResetReadBuffer() { ReadBuffer.Preloaded = 0; }
+// The bytes too: no run may see what an earlier one left there.
+void ResetReadBuffer() { ReadBuffer = ReadBufferRecord{}; }

@@ -13,6 +13,7 @@ struct ReadBufferRecord {
   std::uint8_t Bytes[kReadBufferSize] = {};
   // Bytes of the PixelFile read ahead by the last PreloadPixelFile.
   std::int32_t Preloaded = 0;
+  bool operator==(const ReadBufferRecord&) const = default;
 };
 extern ReadBufferRecord ReadBuffer;
 

@@ -12,11 +12,32 @@
 
 namespace {
 
-const std::uint8_t kZeros[8] = {};
-
 void WriteChecked(const void* bytes, std::int32_t count) {
   SlotWrite(kOutputSlot, bytes, count);
   CheckErrorAndTick();
+}
+
+// Writes pieces of piece_size bytes of value, each counting one unit of
+// work, exactly as one WriteChecked a piece would. Pieces that the output
+// slot's buffer takes whole go in one write, which cannot fail, with their
+// ticks counted at once; a piece that does not fit is written alone, so it
+// fails where it would have.
+void WriteFilled(std::uint8_t value, std::int32_t pieces, std::int32_t piece_size) {
+  static std::uint8_t block[4000];
+  const std::int32_t block_pieces = static_cast<std::int32_t>(sizeof block) / piece_size;
+  std::memset(block, value, static_cast<std::size_t>(std::min(pieces, block_pieces) * piece_size));
+  while (pieces > 0) {
+    const std::int32_t fit = std::min({pieces, block_pieces, SlotWriteRoom(kOutputSlot) / piece_size});
+    if (fit <= 1) {
+      WriteChecked(block, piece_size);
+      --pieces;
+      continue;
+    }
+    SlotWrite(kOutputSlot, block, fit * piece_size);
+    CheckError();
+    ProgressTicks(fit);
+    pieces -= fit;
+  }
 }
 
 }  // namespace
@@ -57,32 +78,27 @@ void AppendBytes(std::int32_t count, bool copy_from_input) {
   std::uint8_t piece[8];
   const std::int32_t singles = count % 8;
   const std::int32_t groups = count / 8;
+  if (!copy_from_input) {
+    WriteFilled(0, singles, 1);
+    WriteFilled(0, groups, 8);
+    return;
+  }
   for (std::int32_t n = 0; n < singles; ++n) {
-    if (copy_from_input) {
-      SlotRead(kInputSlot, piece, 1);
-      CheckError();
-      WriteChecked(piece, 1);
-    } else {
-      WriteChecked(kZeros, 1);
-    }
+    SlotRead(kInputSlot, piece, 1);
+    CheckError();
+    WriteChecked(piece, 1);
   }
   for (std::int32_t n = 0; n < groups; ++n) {
-    if (copy_from_input) {
-      SlotRead(kInputSlot, piece, 8);
-      CheckErrorAndTick();
-      WriteChecked(piece, 8);
-    } else {
-      WriteChecked(kZeros, 8);
-    }
+    SlotRead(kInputSlot, piece, 8);
+    CheckErrorAndTick();
+    WriteChecked(piece, 8);
   }
 }
 
 void FillTransparent(std::int32_t byte_count) {
   if (byte_count <= 0) return;
-  std::uint8_t piece[80];
-  std::memset(piece, 255, sizeof piece);
-  for (std::int32_t n = 0; n < byte_count / 80; ++n) WriteChecked(piece, 80);
-  if (byte_count % 80 != 0) WriteChecked(piece, byte_count % 80);
+  WriteFilled(255, byte_count / 80, 80);
+  if (byte_count % 80 != 0) WriteFilled(255, 1, byte_count % 80);
 }
 
 void PreloadPixelFile() {

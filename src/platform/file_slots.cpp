@@ -10,6 +10,8 @@
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
+#include "platform/memory_files.h"
+#include "platform/slot_storage.h"
 #include "platform/work_directory.h"
 
 namespace {
@@ -23,6 +25,8 @@ constexpr std::uint32_t kWindowSize = 64 * 1024;
 
 struct Slot {
   int fd = -1;
+  // The host's file calls, or the memory file set's (memory_files.h).
+  const SlotStorage* storage = &kHostFileStorage;
   SlotMode mode = SlotMode::Closed;
   // kWindowSize for a regular file that no other slot holds; 0 sends every
   // call straight to the file (devices, and a file open in two slots, whose
@@ -109,21 +113,23 @@ std::uint64_t TransferAt(Buffer* buffer, std::uint64_t count, std::uint64_t offs
   return done;
 }
 
-std::uint64_t ReadAt(int fd, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
+std::uint64_t ReadAt(const Slot& s, void* buffer, std::uint64_t count, std::uint64_t offset, int& host_errno) {
   return TransferAt(static_cast<char*>(buffer), count, offset, host_errno,
-                    [fd](char* at, std::uint64_t n, off_t where) { return pread(fd, at, n, where); });
+                    [&s](char* at, std::uint64_t n, off_t where) { return s.storage->ReadAt(s.fd, at, n, where); });
 }
 
 // A write that makes no progress is a full disk (host_errno 0).
-std::uint64_t WriteAt(int fd, const void* buffer, std::uint64_t count, std::uint64_t offset,
+std::uint64_t WriteAt(const Slot& s, const void* buffer, std::uint64_t count, std::uint64_t offset,
                       int& host_errno) {
   return TransferAt(static_cast<const char*>(buffer), count, offset, host_errno,
-                    [fd](const char* at, std::uint64_t n, off_t where) { return pwrite(fd, at, n, where); });
+                    [&s](const char* at, std::uint64_t n, off_t where) {
+                      return s.storage->WriteAt(s.fd, at, n, where);
+                    });
 }
 
 bool HostSize(const Slot& s, std::uint64_t& size) {
   struct stat info;
-  if (fstat(s.fd, &info) != 0) {
+  if (s.storage->Status(s.fd, &info) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
   }
@@ -136,7 +142,7 @@ bool HostSize(const Slot& s, std::uint64_t& size) {
 bool SettleFirstByte(Slot& s) {
   if (!s.stale_first_byte) return true;
   s.stale_first_byte = false;
-  if (ftruncate(s.fd, 0) == 0) return true;
+  if (s.storage->Truncate(s.fd, 0) == 0) return true;
   ErrorCode = DosErrorFromHost(errno, "");
   return false;
 }
@@ -150,7 +156,7 @@ bool WriteToFile(Slot& s, const void* data, std::uint64_t count, std::uint64_t a
   done = 0;
   host_errno = 0;
   if (at != 0 && !SettleFirstByte(s)) return false;
-  done = WriteAt(s.fd, data, count, at, host_errno);
+  done = WriteAt(s, data, count, at, host_errno);
   if (done > 0) s.stale_first_byte = false;
   return true;
 }
@@ -194,7 +200,7 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   // Nothing written has reached the disk yet: there is nothing to read.
   if (s.stale_first_byte) fill = 0;
   int host_errno = 0;
-  const std::uint64_t got = ReadAt(s.fd, s.window, fill, offset, host_errno);
+  const std::uint64_t got = ReadAt(s, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
@@ -240,7 +246,7 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     // file; the window stays valid since the file now holds every byte.
     int host_errno = 0;
     got = s.stale_first_byte ? 0
-                             : static_cast<std::uint32_t>(ReadAt(s.fd, buffer, wanted, s.position, host_errno));
+                             : static_cast<std::uint32_t>(ReadAt(s, buffer, wanted, s.position, host_errno));
     s.position += got;
     if (host_errno != 0) {
       ErrorCode = DosErrorFromHost(host_errno, "");
@@ -287,6 +293,7 @@ bool CurrentSize(Slot& s, std::uint64_t& size) {
 
 void Release(Slot& s) {
   s.fd = -1;
+  s.storage = &kHostFileStorage;
   s.mode = SlotMode::Closed;
   s.capacity = 0;
   s.position = 0;
@@ -320,7 +327,7 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
 
 enum class Cut { None, Whole, KeepFirstByte };
 
-bool Adopt(int slot, int fd, SlotMode mode, Cut cut);
+bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage = &kHostFileStorage);
 
 // A work file created anew is cut to one byte, not to nothing. On ext4 a file
 // cut to length 0 is written out to the disk when it is closed (so that a
@@ -333,7 +340,7 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut);
 bool CutForCreate(Slot& s, const struct stat& info, Cut cut) {
   if (cut == Cut::None || info.st_size == 0) return true;
   const bool keep_byte = cut == Cut::KeepFirstByte && S_ISREG(info.st_mode) && s.capacity != 0;
-  if (ftruncate(s.fd, keep_byte ? 1 : 0) != 0) {
+  if (s.storage->Truncate(s.fd, keep_byte ? 1 : 0) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
   }
@@ -351,6 +358,13 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
     ErrorCode = kErrSlotInUse;
     return nullptr;
   }
+  if (MemoryFilesInUse()) {
+    // The memory set names its files exactly as given, work files too.
+    int handle = -1;
+    ErrorCode = MemoryFileOpen(host, flags, handle);
+    if (ErrorCode != 0) return nullptr;
+    return Adopt(slot, handle, mode, cut, &kMemoryFileStorage) ? s : nullptr;
+  }
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
   const int fd = openat(dir_fd, host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
@@ -365,20 +379,21 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
   return Adopt(slot, fd, mode, cut) ? s : nullptr;
 }
 
-// Takes an open descriptor into the slot; closes it on failure.
-bool Adopt(int slot, int fd, SlotMode mode, Cut cut) {
+// Takes an open descriptor (or memory file handle) into the slot; closes it
+// on failure.
+bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage) {
   Slot* s = SlotAt(slot);
   const int index = slot - 1;
   bool shared = false;
   struct stat info;
-  if (fstat(fd, &info) != 0) {
+  if (storage->Status(fd, &info) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
-    close(fd);
+    storage->Close(fd);
     return false;
   }
   if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     ErrorCode = kErrAccessDenied;
-    close(fd);
+    storage->Close(fd);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -386,12 +401,13 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut) {
     if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   }
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
-    close(fd);
+    storage->Close(fd);
     return false;
   }
 
   Release(*s);
   s->fd = fd;
+  s->storage = storage;
   s->mode = mode;
   s->window = g_windows[index];
   s->device = info.st_dev;
@@ -400,7 +416,7 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut) {
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
   if (!CutForCreate(*s, info, cut)) {
-    close(fd);
+    storage->Close(fd);
     Release(*s);
     return false;
   }
@@ -408,6 +424,10 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut) {
 }
 
 void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
+  if (MemoryFilesInUse()) {
+    OpenHostAt(slot, AT_FDCWD, dos_path, mode, flags, cut);
+    return;
+  }
   std::string host;
   if (!ResolveDosPath(dos_path, host)) return;
   OpenHostAt(slot, AT_FDCWD, host, mode, flags, cut);
@@ -433,7 +453,7 @@ int FlagsOf(SlotMode mode) {
 // Writes out, completes a pending cut and closes; the first failure counts.
 void CloseHost(Slot& s) {
   const bool written = WriteOut(s);
-  const int result = close(s.fd);
+  const int result = s.storage->Close(s.fd);
   const int host_errno = errno;
   // A replacement closed before it was finished never takes the place.
   if (!s.replace_temp.empty()) unlink(s.replace_temp.c_str());
@@ -453,8 +473,8 @@ void SlotCreate(int slot, const std::string& dos_path) {
 
 void SlotCreateWorkFile(int slot, const std::string& name) {
   ErrorCode = 0;
-  const int dir_fd = WorkDirectoryDescriptor();
-  if (dir_fd < 0) return;
+  const int dir_fd = MemoryFilesInUse() ? AT_FDCWD : WorkDirectoryDescriptor();
+  if (dir_fd < 0 && dir_fd != AT_FDCWD) return;
   OpenHostAt(slot, dir_fd, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::KeepFirstByte);
 }
 
@@ -462,8 +482,8 @@ void SlotOpenWorkFile(int slot, const std::string& name, SlotMode mode) {
   ErrorCode = 0;
   const int flags = FlagsOf(mode);
   if (flags < 0) return;
-  const int dir_fd = WorkDirectoryDescriptor();
-  if (dir_fd < 0) return;
+  const int dir_fd = MemoryFilesInUse() ? AT_FDCWD : WorkDirectoryDescriptor();
+  if (dir_fd < 0 && dir_fd != AT_FDCWD) return;
   OpenHostAt(slot, dir_fd, name, mode, flags | O_NOFOLLOW, Cut::None);
 }
 
@@ -476,6 +496,11 @@ void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
 
 void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode) {
   ErrorCode = 0;
+  // A memory file cannot change under the run: it is simply opened again.
+  if (MemoryFilesInUse()) {
+    SlotOpen(slot, dos_path, mode);
+    return;
+  }
   if (kept.fd >= 0 && (kept.dos_path != dos_path || kept.owner != getpid())) KeptFileRelease(kept);
   if (kept.fd >= 0) {
     if (SlotAt(slot) == nullptr) return;
@@ -743,3 +768,5 @@ void SlotsCloseAll() {
   }
   ErrorCode = kept;
 }
+
+const SlotStorage kHostFileStorage = {pread, pwrite, ftruncate, fstat, close};

@@ -9,6 +9,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/memory_files.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ bool StatDosPath(const std::string& dos_path, struct stat& info) {
 
 void FsDelete(const std::string& dos_path) {
   ErrorCode = 0;
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileDelete(dos_path);
+    return;
+  }
   std::string host;
   if (!ResolveDosPath(dos_path, host)) return;
   if (unlink(host.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, host);
@@ -33,6 +38,10 @@ void FsDelete(const std::string& dos_path) {
 
 void FsRename(const std::string& from_dos_path, const std::string& to_dos_path) {
   ErrorCode = 0;
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileRename(from_dos_path, to_dos_path);
+    return;
+  }
   std::string from;
   std::string to;
   if (!ResolveDosPath(from_dos_path, from) || !ResolveDosPath(to_dos_path, to)) return;

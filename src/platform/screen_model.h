@@ -11,6 +11,7 @@ constexpr int kScreenColumns = 80;
 struct ScreenCell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 7;
+  bool operator==(const ScreenCell&) const = default;
 };
 
 struct ScreenModel {
@@ -21,6 +22,7 @@ struct ScreenModel {
   std::int16_t tick_counter = 0;
   // Progress ticks left before the input is looked at again.
   int ticks_until_look = 0;
+  bool operator==(const ScreenModel&) const = default;
 };
 
 extern ScreenModel Screen;

@@ -15,6 +15,7 @@
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
+#include "platform/memory_files.h"
 
 namespace {
 
@@ -219,12 +220,21 @@ static int ExistingDescriptor() {
 }
 
 void WorkFileDelete(const std::string& name) {
+  // A harness's memory file set holds the work files by their names.
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileDelete(name);
+    return;
+  }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
   if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, name);
 }
 
 void WorkFileRename(const std::string& from, const std::string& to) {
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileRename(from, to);
+    return;
+  }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
   if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
@@ -233,6 +243,10 @@ void WorkFileRename(const std::string& from, const std::string& to) {
 }
 
 void WorkFilePublish(const std::string& name, const std::string& dos_path) {
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileRename(name, dos_path);
+    return;
+  }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
   std::string target;

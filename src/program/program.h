@@ -10,7 +10,7 @@
 // entered, it matched nothing, or an archive failed under --keep-going.
 bool CommandLineRun(const std::string& argument);
 
-// Tells the ending what the dialog needs of it.
+// Tells the ending what the dialog needs of it, and that it ends the process.
 void RegisterEndingSteps();
 
 // Resets every program-wide record to its start-up value and registers what

@@ -16,7 +16,10 @@
 #include "shell/startup.h"
 #include "shell/termination.h"
 
-void RegisterEndingSteps() { EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles; }
+void RegisterEndingSteps() {
+  EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles;
+  EndingSteps.EndProcess = ProcessExit;
+}
 
 void ResetProgramState() {
   RegisterEndingSteps();

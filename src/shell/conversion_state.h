@@ -20,6 +20,7 @@ struct SetSettingsRecord {
   std::int16_t OddPairState = 0;     // the 190-image pair file: 0, 1 or 2
   std::int16_t SheetCanvasMade = 0;  // the sheet canvas of this archive exists
   std::int16_t CompanionFlag = 0;    // the name was a ".dif" file and was replaced
+  bool operator==(const SetSettingsRecord&) const = default;
 };
 extern SetSettingsRecord SetSettings;
 
@@ -39,6 +40,7 @@ struct ArchiveLayoutRecord {
   std::uint32_t PaletteEntryPosition = 0;  // absolute
   std::int16_t SetCount = 0;               // S, multi-set files only
   std::uint32_t NextSetEntry = 0;          // position of the next set entry
+  bool operator==(const ArchiveLayoutRecord&) const = default;
 };
 extern ArchiveLayoutRecord ArchiveLayout;
 
@@ -50,6 +52,7 @@ struct ImageHeaderRecord {
   std::uint8_t WidthCode = 0;
   std::uint8_t Format = 0;   // storage format (high byte of the word at offset 6)
   std::int16_t Width = 0;    // W = 4 x width code
+  bool operator==(const ImageHeaderRecord&) const = default;
 };
 extern ImageHeaderRecord ImageHeader;
 
@@ -70,6 +73,7 @@ struct ConversionRecord {
   std::uint32_t NextImageEntry = 0;  // position of the next image entry
   std::uint8_t LastFormat = 0;       // storage format of the image placed last
   std::int16_t PagePromoted = 0;     // the current set's sheet page was finished
+  bool operator==(const ConversionRecord&) const = default;
 };
 extern ConversionRecord Conversion;
 

@@ -14,6 +14,7 @@ struct FrontendRecord {
   int CompanionCount = 0;
   std::int16_t FirstOnPage = 0;
   std::int16_t SelectedIndex = 0;
+  bool operator==(const FrontendRecord&) const = default;
 };
 extern FrontendRecord Frontend;
 

@@ -7,6 +7,7 @@ struct DirectoryRecord {
   std::string StartDirectory;  // full upper-case DOS path at start-up
   std::string InputDirectory;  // where archives are searched
   int HostMode = 0;
+  bool operator==(const DirectoryRecord&) const = default;
 };
 extern DirectoryRecord Dirs;
 

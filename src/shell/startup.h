@@ -16,5 +16,6 @@ struct StartupRecord {
   bool KeepGoing = false;
   // --quiet: the plain console shows nothing but the error report.
   bool Quiet = false;
+  bool operator==(const StartupRecord&) const = default;
 };
 extern StartupRecord Startup;

@@ -75,16 +75,17 @@ void AbortProgram() {
   // Not everything asked was done: a script must not read success.
   if (AnythingFailed() && Ending.ExitStatus == 0) Ending.ExitStatus = 1;
   ClearScreen();
-  std::string last_words;
+  Ending.LastWords.clear();
   if (Startup.TickInterval > 0) {
     SetTextColour(63);
     MoveCursor(11, 23);
     PrintText("Program terminated prematurely..");
     EndLine();
-    last_words = Ending.ErrorWords + "Program terminated prematurely..";
+    Ending.LastWords = Ending.ErrorWords + "Program terminated prematurely..";
   }
   CleanUpWorkFiles();
-  ProcessExit(Ending.ExitStatus, last_words);
+  if (EndingSteps.EndProcess != nullptr) EndingSteps.EndProcess(Ending.ExitStatus, Ending.LastWords);
+  ProcessExit(Ending.ExitStatus, Ending.LastWords);
 }
 
 void DeleteWorkFiles() { WorkDirectoryRemove(); }

@@ -10,6 +10,10 @@ struct EndingRecord {
   int ExitStatus = 0;
   // The error report's words, repeated on the restored terminal at the end.
   std::string ErrorWords;
+  // What the ending leaves on the restored terminal, kept here rather than
+  // on the ending's own frame, which the final step may never return to.
+  std::string LastWords;
+  bool operator==(const EndingRecord&) const = default;
 };
 extern EndingRecord Ending;
 
@@ -22,6 +26,13 @@ struct EndingStepsRecord {
   // report has been shown (and its line written), the archive is given up
   // and the batch goes on instead of the program ending. Never returns.
   void (*ArchiveFailed)() = nullptr;
+  // The ending's last step, given the exit status and the last words: for
+  // the program, the end of the process. A harness registers one that takes
+  // control back instead, so it must never return to the ending; routines
+  // that can reach the ending therefore hold nothing that owns memory across
+  // such a call. When no step is set, or one returns, the process ends.
+  void (*EndProcess)(int status, const std::string& last_words) = nullptr;
+  bool operator==(const EndingStepsRecord&) const = default;
 };
 extern EndingStepsRecord EndingSteps;
 

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fs_fixture.h"
 #include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/memory_files.h"
 
 namespace {
 
@@ -446,8 +449,8 @@ struct FileModel {
 };
 
 // A long random mix of reads, writes and seeks on slot 2, checked against the
-// model after every step and on disk at the end.
-void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model, const std::string& file = "pixels.tmp") {
+// model after every step and, at the end, the file's bytes (stored_bytes).
+void MatchModel(const std::function<std::string()>& stored_bytes, std::mt19937& random, FileModel& model) {
 
   auto pick_count = [&]() -> std::uint32_t {
     switch (random() % 8) {
@@ -524,7 +527,7 @@ void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model, const std:
   }
   SlotClose(2);
   ASSERT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(dir.Read(file) == model.bytes);
+  EXPECT_TRUE(stored_bytes() == model.bytes);
 }
 
 std::string RandomFile(std::mt19937& random, std::size_t size) {
@@ -540,7 +543,7 @@ TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
   dir_.Write("pixels.tmp", model.bytes);
   SlotOpen(2, "pixels.tmp", SlotMode::ReadWrite);
   ASSERT_EQ(ErrorCode, 0);
-  MatchModel(dir_, random, model);
+  MatchModel([this] { return dir_.Read("pixels.tmp"); }, random, model);
 }
 
 // A create over a larger file: none of the old bytes may show through.
@@ -552,7 +555,30 @@ TEST_F(FileSlotsTest, ACreatedSlotMatchesAPlainFileModel) {
   FileModel model;
   SlotCreateWorkFile(2, "pixels.tmp");
   ASSERT_EQ(ErrorCode, 0);
-  MatchModel(dir_, random, model, file);
+  MatchModel([this, file] { return dir_.Read(file); }, random, model);
+}
+
+// The same, with the file held in memory: nothing reaches the directory.
+TEST_F(FileSlotsTest, AMemoryFileMatchesAPlainFileModel) {
+  std::mt19937 random(4471);
+  const std::string old_bytes = RandomFile(random, 200000);
+  MemoryFilesBegin();
+  MemoryFileView("pixels.tmp", reinterpret_cast<const std::uint8_t*>(old_bytes.data()), old_bytes.size());
+  FileModel model;
+  SlotCreateWorkFile(2, "pixels.tmp");
+  ASSERT_EQ(ErrorCode, kErrAccessDenied) << "a view is read-only";
+  FsDelete("pixels.tmp");
+  SlotCreateWorkFile(2, "pixels.tmp");
+  ASSERT_EQ(ErrorCode, 0);
+  MatchModel(
+      [] {
+        std::size_t size = 0;
+        const std::uint8_t* bytes = MemoryFileBytes("pixels.tmp", size);
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+      },
+      random, model);
+  MemoryFilesEnd();
+  EXPECT_TRUE(dir_.List().empty());
 }
 
 // Spaced writes (the planar pixel stores) against the one-byte writes they

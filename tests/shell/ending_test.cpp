@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <string>
 
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/fs_ops.h"
+#include "platform/work_directory.h"
+#include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "support/ending_trap.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
 
@@ -94,4 +100,55 @@ TEST(Ending, SignalEndsThroughTheEndingPathWithItsStatus) {
   ScenarioResult hangup = RunWholeProgram(dir.path(), {}, [] { ScriptedSignal(SIGHUP); });
   EXPECT_EQ(hangup.status, 128 + SIGHUP);
   EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
+}
+
+// A harness's last step takes the ending back: everything before it has run
+// (the message, the clean-up), the step gets the status and the last words,
+// and the step that was registered before is in place again afterwards.
+TEST(Ending, ALastStepOfAHarnessTakesTheEndingBack) {
+  TempDir dir;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  UseScriptedConsoleInProcess();
+  Startup.TickInterval = 64;
+  dir.Write("f2.tmp", "the user's own");
+  WorkDirectoryReady();
+  const std::string work_directory = WorkDirectoryPath();
+  ASSERT_FALSE(work_directory.empty());
+  static std::string words_given;
+  void (*const noting)(int, const std::string&) = [](int, const std::string& last_words) { words_given = last_words; };
+  EndingSteps.EndProcess = noting;
+  const TrappedRun run = RunTrappingTheEnding([] {
+    ErrorCode = 5;
+    Ending.SectionNumber = 12;
+    ReportErrorAndAbort();
+  });
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Ending.LastWords,
+            "Error!  Code = 5, error occurred in section: 12. Program terminated prematurely..");
+  EXPECT_EQ(ScriptedRow(11).substr(23, 32), "Program terminated prematurely..");
+  // The ending's clean-up ran before the step: the run's work directory is
+  // gone, the user's file named like a work file is not.
+  EXPECT_NE(access(work_directory.c_str(), F_OK), 0);
+  EXPECT_TRUE(dir.Exists("f2.tmp"));
+
+  const TrappedRun returned = RunTrappingTheEnding([] {});
+  EXPECT_FALSE(returned.ended);
+  EXPECT_EQ(words_given, "") << "the harness's step ran, not the one registered before it";
+  EXPECT_EQ(EndingSteps.EndProcess, noting);
+  ResetProgramState();
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST(Ending, ALastStepThatComesBackStillEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        UseScriptedConsoleInProcess();
+        EndingSteps.EndProcess = [](int, const std::string&) {};
+        Ending.ExitStatus = 3;
+        AbortProgram();
+      },
+      ::testing::ExitedWithCode(3), "");
 }
