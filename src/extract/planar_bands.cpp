@@ -1,6 +1,9 @@
 #include "extract/planar_bands.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "extract/image_decoders.h"
 #include "output/pixel_reader.h"
@@ -58,13 +61,32 @@ void ReadLayerPart(BandTicks& ticks, std::uint32_t layer, std::uint32_t size,
 }
 
 // The band in row order: pixel 4i + k of the band is byte i of plane k.
+// Sixteen bytes of each plane at a time where the machine has the vectors.
 void InterleavePlanes(std::uint32_t part_bytes) {
   const std::uint8_t* p0 = g_planes[0];
   const std::uint8_t* p1 = g_planes[1];
   const std::uint8_t* p2 = g_planes[2];
   const std::uint8_t* p3 = g_planes[3];
   std::uint8_t* band = g_band;
-  for (std::uint32_t i = 0; i < part_bytes; ++i) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= part_bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
+    const __m128i ab_low = _mm_unpacklo_epi8(a, b);
+    const __m128i ab_high = _mm_unpackhi_epi8(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi8(c, d);
+    const __m128i cd_high = _mm_unpackhi_epi8(c, d);
+    __m128i* to = reinterpret_cast<__m128i*>(band + 4 * i);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+  }
+#endif
+  for (; i < part_bytes; ++i) {
     band[4 * i] = p0[i];
     band[4 * i + 1] = p1[i];
     band[4 * i + 2] = p2[i];
