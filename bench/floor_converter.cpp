@@ -39,26 +39,26 @@ constexpr int kBandRows = 256;
 std::uint32_t Get16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 std::uint32_t Get32(const std::uint8_t* at) { return Get16(at) | (Get16(at + 2) << 16); }
 
-void ReadAt(int fd, void* bytes, std::size_t count, off_t offset) {
-  std::uint8_t* to = static_cast<std::uint8_t*>(bytes);
+// Moves count bytes at offset with pread or pwrite until all are moved.
+template <typename Bytes, typename Move>
+void MoveAll(Bytes* bytes, std::size_t count, off_t offset, const char* what, Move move) {
   while (count > 0) {
-    const ssize_t got = pread(fd, to, count, offset);
-    if (got <= 0) Fail("read");
-    to += got;
-    offset += got;
-    count -= static_cast<std::size_t>(got);
+    const ssize_t moved = move(bytes, count, offset);
+    if (moved <= 0) Fail(what);
+    bytes += moved;
+    offset += moved;
+    count -= static_cast<std::size_t>(moved);
   }
 }
 
+void ReadAt(int fd, void* bytes, std::size_t count, off_t offset) {
+  MoveAll(static_cast<std::uint8_t*>(bytes), count, offset, "read",
+          [fd](std::uint8_t* to, std::size_t n, off_t at) { return pread(fd, to, n, at); });
+}
+
 void WriteAt(int fd, const void* bytes, std::size_t count, off_t offset) {
-  const std::uint8_t* from = static_cast<const std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t put = pwrite(fd, from, count, offset);
-    if (put <= 0) Fail("write");
-    from += put;
-    offset += put;
-    count -= static_cast<std::size_t>(put);
-  }
+  MoveAll(static_cast<const std::uint8_t*>(bytes), count, offset, "write",
+          [fd](const std::uint8_t* from, std::size_t n, off_t at) { return pwrite(fd, from, n, at); });
 }
 
 int CreateNew(const std::string& path) {
