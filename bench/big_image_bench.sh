@@ -24,19 +24,8 @@ need_tools /usr/bin/time /usr/bin/convert /usr/bin/pcxtoppm /usr/bin/bmptoppm
 
 work="$(mktemp -d /tmp/nevrath-bench-big-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_big_image.cpp" \
-  "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$work/make_big_image"
-
-mkdir -p "$work/magick"
-cat >"$work/magick/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="256MP"/>
-  <policy domain="resource" name="memory" value="2GiB"/>
-  <policy domain="resource" name="map" value="2GiB"/>
-  <policy domain="resource" name="disk" value="4GiB"/>
-</policymap>
-POLICY
+build_big_image_maker "$root" "$work"
+magick_policy "$work/magick"
 
 report() { # label seconds kib status
   if [ "$4" -ne 0 ]; then

@@ -46,14 +46,36 @@ need_tools() { # tool...
   done
 }
 
+# build_big_image_maker ROOT WORK: compiles bench/make_big_image.cpp into
+# WORK/make_big_image.
+build_big_image_maker() {
+  g++ -O2 -std=c++20 -I"$1/src" -I"$1/tests" "$1/bench/make_big_image.cpp" \
+    "$1/tests/support/tlb_builder.cpp" "$1/src/output/built_in_palette.cpp" -o "$2/make_big_image"
+}
+
+# magick_policy DIR: a private ImageMagick policy in DIR (for
+# MAGICK_CONFIGURE_PATH) that lifts Debian's default limits (16K rows, 256 MiB
+# of pixel cache in memory), so that it converts the tallest image in memory.
+magick_policy() {
+  mkdir -p "$1"
+  cat >"$1/policy.xml" <<'POLICY'
+<policymap>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="256MP"/>
+  <policy domain="resource" name="memory" value="2GiB"/>
+  <policy domain="resource" name="map" value="2GiB"/>
+  <policy domain="resource" name="disk" value="4GiB"/>
+</policymap>
+POLICY
+}
+
 # build_bench_tools ROOT DIR: the benchmark's own programs, built into DIR:
 # run_timed (times one run), make_big_image (one 1020-wide image of a given
 # height and storage format) and floor_converter (the plain converters).
 build_bench_tools() {
   local root=$1 dir=$2
   g++ -O2 -std=c++20 "$root/bench/run_timed.cpp" -o "$dir/run_timed"
-  g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_big_image.cpp" \
-    "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$dir/make_big_image"
+  build_big_image_maker "$root" "$dir"
   g++ -O2 -std=c++20 -I"$root/src" "$root/bench/floor_converter.cpp" \
     "$root/src/output/built_in_palette.cpp" -o "$dir/floor_converter"
   RUN_TIMED="$dir/run_timed"

@@ -7,7 +7,9 @@
 #                                converters (in memory, through a work file)
 #                                and ImageMagick
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
+#   bench/big_directory_bench.sh each archive's cost beside 2,000 and 200,000 other names
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
+#   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -34,8 +36,14 @@ echo
 echo "== big images (bench/big_image_bench.sh)"
 bash "$root/bench/big_image_bench.sh" "$build" 8000 32767
 echo
+echo "== a directory of many names (bench/big_directory_bench.sh)"
+bash "$root/bench/big_directory_bench.sh" "$build"
+echo
 echo "== picker (bench/picker_bench.sh)"
 bash "$root/bench/picker_bench.sh" "$build"
+echo
+echo "== PNG pictures (bench/png_bench.sh)"
+bash "$root/bench/png_bench.sh" "$build"
 echo
 
 # Goals, from this run's figures.
@@ -70,6 +78,19 @@ while read -r tag kind rest; do
       esac
       printf 'speed, 1020 x 8000 format %s: %.3f s against %s %.3f s, %.2f times (goal: at most %s): %s\n' \
         "$format" "$ours_s" "$what" "$peer_s" "$ratio" "$goal" "$(verdict "$ratio <= $goal")"
+      ;;
+    bigdir)
+      printf 'directory of 200,000 names: %.2f x the cost per archive beside 2,000 (goal: at most 1.2): %s\n' \
+        "$3" "$(verdict "$3 <= 1.2")"
+      ;;
+    png)
+      ours_s=$1 im_s=$2 ours_bytes=$3 im_bytes=$4 tall_kib=$5
+      printf 'PNG speed, 1020 x 8000: %.3f s against ImageMagick %.3f s, %.2f of its time (goal: at most 0.8): %s\n' \
+        "$ours_s" "$im_s" "$(awk "BEGIN { print $ours_s / $im_s }")" "$(verdict "$ours_s <= 0.8 * $im_s")"
+      printf 'PNG size, 1020 x 8000: %s bytes against %s, %.3f (goal: at most 1.1): %s\n' \
+        "$ours_bytes" "$im_bytes" "$(awk "BEGIN { print $ours_bytes / $im_bytes }")" "$(verdict "$ours_bytes <= 1.1 * $im_bytes")"
+      printf 'PNG memory, 1020 x 32767: peak %s MiB (goal: under 16 MiB): %s\n' "$(mib "$tall_kib")" \
+        "$(verdict "$tall_kib < 16384")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3

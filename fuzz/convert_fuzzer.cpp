@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.ok) FuzzFinding(picture + " is not a well-formed picture: " + read.error);
   }
   if (end.ended) {
-    const std::vector<std::string> left = WorkFilesEndingIn(".tmp");
+    std::vector<std::string> left = WorkFilesEndingIn(".tmp");
+    for (const std::string& name : WorkFilesStartingWith(".nevrath-")) left.push_back(name);
     if (!left.empty()) FuzzFinding("the ending left the work file " + left.front());
   }
   return 0;

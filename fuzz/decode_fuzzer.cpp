@@ -22,6 +22,7 @@
 #include "fork_runner.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
+#include "platform/work_directory.h"
 #include "program/program.h"
 #include "reference_decoder.h"
 #include "shell/console.h"
@@ -37,7 +38,7 @@ constexpr const char* kArchive = "own1.tlb";
 
 std::vector<std::uint8_t> PixelFileBytes() {
   std::vector<std::uint8_t> bytes;
-  std::FILE* file = std::fopen(kF1Tmp, "rb");
+  std::FILE* file = std::fopen((WorkDirectoryPath() + "/" + kF1Tmp).c_str(), "rb");
   if (file == nullptr) FuzzCheckFailed("f1.tmp cannot be read back");
   std::uint8_t piece[65536];
   std::size_t got = 0;

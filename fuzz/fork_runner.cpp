@@ -197,16 +197,28 @@ const std::string& FuzzWorkDir() {
   return dir;
 }
 
-void EmptyWorkDir() {
-  DIR* dir = opendir(FuzzWorkDir().c_str());
+namespace {
+
+// Deletes the files of a directory, and the directories one level down (a
+// run's own work directory, left by a child that returned) with theirs.
+void EmptyDirectory(const std::string& path, bool with_subdirectories) {
+  DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    unlink((FuzzWorkDir() + "/" + name).c_str());
+    const std::string full = path + "/" + name;
+    if (unlink(full.c_str()) != 0 && with_subdirectories) {
+      EmptyDirectory(full, false);
+      rmdir(full.c_str());
+    }
   }
   closedir(dir);
 }
+
+}  // namespace
+
+void EmptyWorkDir() { EmptyDirectory(FuzzWorkDir(), true); }
 
 void WriteWorkFile(const std::string& name, const unsigned char* data, std::size_t size) {
   const std::string path = FuzzWorkDir() + "/" + name;
@@ -218,17 +230,30 @@ void WriteWorkFile(const std::string& name, const unsigned char* data, std::size
   std::fclose(file);
 }
 
-std::vector<std::string> WorkFilesEndingIn(const std::string& ending) {
+namespace {
+
+// The names in the work directory that keep accepts.
+template <typename Keep>
+std::vector<std::string> WorkFilesWhere(Keep keep) {
   std::vector<std::string> names;
   DIR* dir = opendir(FuzzWorkDir().c_str());
   if (dir == nullptr) return names;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() > ending.size() &&
-        name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
-      names.push_back(name);
-    }
+    if (keep(name)) names.push_back(name);
   }
   closedir(dir);
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> WorkFilesStartingWith(const std::string& prefix) {
+  return WorkFilesWhere([&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+}
+
+std::vector<std::string> WorkFilesEndingIn(const std::string& ending) {
+  return WorkFilesWhere([&ending](const std::string& name) {
+    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+  });
 }

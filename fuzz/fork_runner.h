@@ -44,3 +44,5 @@ void EmptyWorkDir();
 void WriteWorkFile(const std::string& name, const unsigned char* data, std::size_t size);
 // Names in the work directory that end in ending (".pcx").
 std::vector<std::string> WorkFilesEndingIn(const std::string& ending);
+// The names in the work directory beginning with prefix.
+std::vector<std::string> WorkFilesStartingWith(const std::string& prefix);

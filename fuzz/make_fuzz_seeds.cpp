@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed corpora: small valid archives of every storage
 // format (16, 17, 18, 21, 23) and every layout, built with the test archive
-// builder. Usage: make_fuzz_seeds DIR  (writes DIR/convert and DIR/decode).
+// builder. Usage: make_fuzz_seeds DIR  (writes DIR/convert, DIR/decode and
+// DIR/options).
 //
 // A convert seed is one byte naming the archive (archive_names.h), then the
 // archive; a decode seed is the archive alone.
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   mkdir((dir + "/convert").c_str(), 0755);
   mkdir((dir + "/decode").c_str(), 0755);
+  mkdir((dir + "/options").c_str(), 0755);
 
   // Every storage format alone, in odd sizes: 4 wide, wider than tall, one row.
   for (int f = 0; f < 5; ++f) {
@@ -132,6 +134,15 @@ int main(int argc, char** argv) {
   Seed("abcdefg.tlb", "own-size", BuildSingleSetTlb(Images(Same(3, 8, 4), 0)));
   Seed("walls-and-floors.tlb", "own-size", BuildSingleSetTlb(Images(Same(2, 4, 4), 1)));
   Seed("walls-and-floors.tlb", "one-image", BuildSingleSetTlb(Images(Same(1, 8, 2), 2)));
+
+  // Command lines: arguments separated by zero bytes.
+  using namespace std::string_literals;
+  const std::string command_lines[] = {"-k\0castle\0-q"s, "--keep-going\0--\0-x\0--quiet"s, "--help=3\0-kqx"s,
+                                       "--vers\0art/*\0--"s};
+  for (std::size_t i = 0; i < std::size(command_lines); ++i) {
+    const std::string& line = command_lines[i];
+    WriteFileOrExit(dir + "/options/line" + std::to_string(i), std::vector<std::uint8_t>(line.begin(), line.end()));
+  }
 
   std::printf("%d seeds in %s/convert and %s/decode\n", written, dir.c_str(), dir.c_str());
   return 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs both fuzz targets for a bounded time each, from freshly generated seeds
+# Runs every fuzz target for a bounded time each, from freshly generated seeds
 # and the corpora kept in the build directory from earlier runs.
 # Usage: fuzz/run_fuzz.sh BUILD-DIR [SECONDS-PER-TARGET] [JOBS]
-# FUZZ_TARGETS="convert decode" (the default) chooses the targets.
+# FUZZ_TARGETS="convert decode options key_sequence" (the default) chooses the targets.
 # Findings (inputs that crash, hang, leak or fail a check) are written to
 # BUILD-DIR/fuzz-findings/ and make the script fail; the logs are in
 # BUILD-DIR/fuzz-logs/.
@@ -14,7 +14,8 @@ jobs=${3:-1}
 build=$(cd "$build" && pwd)
 bin=$build/fuzz
 
-for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/make_fuzz_seeds"; do
+for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_options_fuzzer" "$bin/nevrath_key_sequence_fuzzer" \
+  "$bin/make_fuzz_seeds"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
 
@@ -22,7 +23,16 @@ done
 seeds=$(mktemp -d "$build/fuzz-seeds-XXXXXX")
 trap 'rm -rf "$seeds"' EXIT
 "$bin/make_fuzz_seeds" "$seeds" >/dev/null || exit 2
-mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-findings" "$build/fuzz-logs"
+# Key sequence seeds: what terminals send, a few of each kind.
+mkdir -p "$seeds/key_sequence"
+n=0
+for seq in '\033[A' '\033OP' '\033[1;5C' '\033[12~' '\033[[B' '\033[<0;5;3M' '\033[<64;1;1M' \
+  '\033[M !!' '\033[200~paste\033[201~' '\033]0;t\007' '\033P1$r\033\\' '\033x' '\033\033[A' '\303\251o\r'; do
+  printf "$seq" >"$seeds/key_sequence/seed$n"
+  n=$((n + 1))
+done
+mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-corpus/key_sequence" "$build/fuzz-corpus/options" \
+  "$build/fuzz-findings" "$build/fuzz-logs"
 
 # Leaks are checked by the harness in every child; the fuzzer's own memory
 # watch thread is off, since each child would see it as a thread it cannot stop.
@@ -31,7 +41,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export NEVRATH_FUZZ_CHILD_SECONDS=${NEVRATH_FUZZ_CHILD_SECONDS:-5}
 
 failed=0
-for target in ${FUZZ_TARGETS:-convert decode}; do
+for target in ${FUZZ_TARGETS:-convert decode options key_sequence}; do
   log=$build/fuzz-logs/$target.log
   fork=()
   [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")

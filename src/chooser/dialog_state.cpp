@@ -1,37 +1,23 @@
 #include "chooser/dialog_state.h"
 
 #include "chooser/change_directory.h"
-#include "platform/dos_path.h"
-#include "platform/fs_ops.h"
+#include "platform/error_code.h"
+#include "platform/work_directory.h"
 #include "shell/termination.h"
 
 ChooserRecord Chooser;
 
 void ResetChooserState() { Chooser = ChooserRecord{}; }
 
-static std::string InWorkDirectory(const char* name) {
-  const std::string& dir = Chooser.WorkDirectory;
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-std::string EntryFilePath() { return InWorkDirectory(kArtTmp); }
-std::string ListingFilePath() { return InWorkDirectory(kF1Tmp); }
-
 void DeleteDialogWorkFiles() {
-  if (Chooser.WorkDirectory.empty()) return;
-  FsDelete(EntryFilePath());
-  FsDelete(ListingFilePath());
+  WorkFileDelete(kArtTmp);
+  WorkFileDelete(kF1Tmp);
 }
 
 void ChooseWorkDirectory() {
-  std::string host;
-  // A host name holding "\" would be split by the DOS path rules; the
-  // current directory then serves by relative names.
-  if (HostWorkingDirectory(host) && host.find('\\') == std::string::npos) {
-    Chooser.WorkDirectory = host;
-  } else {
-    Chooser.WorkDirectory.clear();
-  }
+  // The walk through the tree changes the current directory, and on Linux
+  // most directories along the way are not writable: the work files stay in
+  // the run's work directory, made here unless the run has one already.
+  WorkDirectoryReady();
+  ErrorCode = 0;  // the first create reports a directory that cannot be made
 }

@@ -21,11 +21,6 @@ struct ChooserRecord {
   int ListingFailed = 0;
   std::string SavedInputDirectory;
   std::string ListingDirectory;  // InputDirectory, with "\" unless a root
-  // Where the dialog's work files lie: the directory that was current when
-  // the dialog opened, as a host path. The walk through the tree changes the
-  // current directory, and on Linux most directories along the way are not
-  // writable. Empty: the current directory itself.
-  std::string WorkDirectory;
 };
 extern ChooserRecord Chooser;
 
@@ -42,8 +37,9 @@ inline constexpr int kEntrySlotSize = 256;
 inline constexpr int kMostEntries = 32767;
 
 
-// The work files' paths ("art.tmp" and "f1.tmp" in WorkDirectory).
-std::string EntryFilePath();
-std::string ListingFilePath();
-// Fixes WorkDirectory at the opening of the dialog.
+// The dialog's work files, "art.tmp" and "f1.tmp" of the run's work
+// directory, whatever the walk makes the current directory.
+inline constexpr const char* kEntryFileName = "art.tmp";
+inline constexpr const char* kListingFileName = "f1.tmp";
+// Fixes where the work files lie at the opening of the dialog.
 void ChooseWorkDirectory();

@@ -6,18 +6,20 @@
 #include "platform/file_slots.h"
 #include "platform/fs_ops.h"
 #include "platform/program_runner.h"
+#include "platform/work_directory.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 
 void ListWithCommand() {
-  const std::string tail = " /C dir " + Chooser.ListingDirectory + "*.* /ad/o/b > " + ListingFilePath();
+  const std::string tail = " /C dir " + Chooser.ListingDirectory + "*.* /ad/o/b > " + WorkDirectoryPath() + "/" +
+                           kListingFileName;
   if (RunProgram("C:\\COMMAND.COM", tail) != 0) {
     Chooser.ListingFailed = 1;
     return;
   }
   // A line that names nothing (a message of the interpreter, say) means the
   // listing cannot be trusted.
-  SlotOpen(kListingSlot, ListingFilePath(), SlotMode::ReadWrite);
+  SlotOpenWorkFile(kListingSlot, kListingFileName, SlotMode::ReadWrite);
   CheckError();
   for (;;) {
     const std::string line = ReadSlotLine(kListingSlot);
@@ -33,7 +35,7 @@ void ListWithCommand() {
 }
 
 void ListWithSearch() {
-  SlotCreateWorkFile(kListingSlot, ListingFilePath());
+  SlotCreateWorkFile(kListingSlot, kListingFileName);
   CheckError();
   DirSearch search;
   std::string name = FindFirst(search, Chooser.ListingDirectory + "*.*", kAttrDirectory);

@@ -7,7 +7,7 @@
 #include "chooser/directory_listing.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 
@@ -53,15 +53,15 @@ std::string ReadEntry(int k) {
 }
 
 void BuildEntryList() {
-  FsDelete(ListingFilePath());
+  WorkFileDelete(kListingFileName);
   const std::string& input = Dirs.InputDirectory;
   Chooser.ListingDirectory = input.size() > 3 ? input + "\\" : input;
   if (Chooser.ListingFailed == 0) ListWithCommand();
   if (Chooser.ListingFailed == 1) ListWithSearch();
 
-  SlotOpen(kListingSlot, ListingFilePath(), SlotMode::ReadWrite);
+  SlotOpenWorkFile(kListingSlot, kListingFileName, SlotMode::ReadWrite);
   CheckError();
-  SlotCreateWorkFile(kEntrySlot, EntryFilePath());
+  SlotCreateWorkFile(kEntrySlot, kEntryFileName);
   CheckError();
   WriteEntry(0, "..");  // not reported: a later read shows what is there
 
@@ -71,5 +71,5 @@ void BuildEntryList() {
   Chooser.ThumbScale = Chooser.EntryCount == 0 ? 0 : 28 * 100000 / Chooser.EntryCount;
 
   SlotClose(kListingSlot);
-  FsDelete(ListingFilePath());
+  WorkFileDelete(kListingFileName);
 }

@@ -3,6 +3,7 @@
 #include "chooser/dialog_state.h"
 #include "platform/file_slots.h"
 #include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 #include "shell/settings.h"
 
 namespace {
@@ -21,7 +22,7 @@ int DriveOfPath(const std::string& path) {
 
 void EndListRound(DialogOutcome outcome) {
   SlotClose(kEntrySlot);
-  FsDelete(EntryFilePath());
+  WorkFileDelete(kEntryFileName);
   if (outcome == DialogOutcome::Cancel) {
     Dirs.InputDirectory = Chooser.SavedInputDirectory;
     return;

@@ -25,15 +25,16 @@ std::string SettingsFilePath() {
 }  // namespace
 
 void SaveInputDirectory() {
-  SlotCreate(kSettingsSlot, SettingsFilePath());
+  // Written whole under another name and then renamed into place: never
+  // seen half written, never written through a link.
+  SlotCreateReplacement(kSettingsSlot, SettingsFilePath());
   CheckError();
   const std::string& line = Dirs.InputDirectory;
   SlotWrite(kSettingsSlot, line.data(), static_cast<std::int32_t>(line.size()));
   CheckErrorAndTick();
   SlotWrite(kSettingsSlot, "\r\n", 2);
   CheckError();
-  // Closing writes out what the slot still buffers.
-  SlotClose(kSettingsSlot);
+  SlotFinishReplacement(kSettingsSlot);
   CheckError();
   Startup.CompanionState = 0;
 }

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The archive of the conversion, opened once: every image is read through
+// the same open file, so an archive replaced during the run changes nothing
+// of what is converted.
+KeptFile kept_archive;
+
 std::uint32_t DwordAt(std::uint32_t position) {
   SlotSeek(kInputSlot, position);
   CheckError();
@@ -30,9 +35,11 @@ std::string ArchivePath() {
 }
 
 void OpenArchive() {
-  SlotOpen(kInputSlot, ArchivePath(), SlotMode::ReadSeek);
+  SlotOpenKept(kInputSlot, kept_archive, ArchivePath(), SlotMode::ReadSeek);
   CheckError();
 }
+
+void ReleaseArchive() { KeptFileRelease(kept_archive); }
 
 std::int16_t ReadArchiveWord() {
   std::uint8_t bytes[2] = {};

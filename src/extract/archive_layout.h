@@ -9,6 +9,9 @@
 // Opens the archive named by the conversion, read-only with positioning; read
 // from InputDirectory when the pictures go elsewhere (UseFullPaths).
 void OpenArchive();
+// Lets the archive go: the next OpenArchive opens it by its name again. Every
+// OpenArchive of one conversion takes the file its first one opened.
+void ReleaseArchive();
 // The DOS path the archive is opened by.
 std::string ArchivePath();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
@@ -24,12 +25,14 @@ void RefuseNumber() {
 
 }  // namespace
 
+// Upper-cased as the host product shows it, and drawn as every name on the
+// screen is: a UTF-8 character as its code page 437 glyph, else "?".
 std::string ShownArchiveName() {
   std::string name = Frontend.ArchiveName;
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return name;
+  return Utf8ToCp437(name);
 }
 
 bool AskSetsQuestion() {

@@ -10,6 +10,7 @@
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "platform/screen_model.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
@@ -39,7 +40,7 @@ std::string FirstListedName(ListedNames& names) {
   names.in_search = true;
   names.companions_left = Frontend.CompanionCount;
   if (Frontend.CompanionCount > 0) {
-    SlotOpen(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
+    SlotOpenWorkFile(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
     CheckError();
   }
   ErrorCode = 0;
@@ -130,6 +131,9 @@ void WritePickerList(ListedNames& names) {
 }  // namespace
 
 bool BuildArtList(const std::string& pattern, int list_mode) {
+  // The pictures go to the current directory: so do the work files, so that
+  // each picture is put in its place by one rename.
+  WorkDirectoryFollowCurrent();
   Frontend.CompanionCount = 0;
   Dirs.InputDirectory = UpperAscii(Dirs.InputDirectory);
   if (FullCurrentDirectory(0) != Dirs.InputDirectory) {
@@ -153,7 +157,7 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
   SlotCreateWorkFile(kArtListSlot, kArtTmp);
   CheckError();
   SlotClose(kArtListSlot);
-  SlotOpen(kArtListSlot, kArtTmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kArtListSlot, kArtTmp, SlotMode::ReadWrite);
   CheckError();
 
   if (list_mode == kListModePicker) {

@@ -34,13 +34,13 @@ void CollectCompanions() {
     name = FindNext(search);
   }
   SlotClose(kDifNameSlot);
-  SlotOpen(kDifNameSlot, kBigTmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kDifNameSlot, kBigTmp, SlotMode::ReadWrite);
   CheckError();
 
   SlotCreateWorkFile(kCompanionSlot, kF1Tmp);
   CheckError();
   SlotClose(kCompanionSlot);
-  SlotOpen(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kCompanionSlot, kF1Tmp, SlotMode::ReadWrite);
   CheckError();
 
   for (;;) {

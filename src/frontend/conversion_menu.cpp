@@ -3,11 +3,13 @@
 #include "extract/convert_archive.h"
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
+#include "frontend/batch_archive.h"
 #include "frontend/list_names.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
+#include "shell/run_report.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
 
@@ -22,7 +24,9 @@ void ConvertSingleFiles() {
     another = false;
     if (!Frontend.ArchiveName.empty()) {
       Frontend.AskAboutSets = 1;
+      RunReport.ArchiveShown = ArchiveNameForReport();
       ConvertArchive();
+      RunReport.ArchiveShown.clear();
       EndLineIndented();
       PrintText("Would you like to convert another file?");
       another = AskYesNo().Code() == 'y';
@@ -58,8 +62,10 @@ void ConversionMenu() {
   }
 }
 
-void ConvertAllListed(const std::string& pattern) {
-  if (BuildArtList(pattern, kListModeBatch) && Frontend.LastIndex >= 1) ConvertListedArchives();
+bool ConvertAllListed(const std::string& pattern) {
+  if (!BuildArtList(pattern, kListModeBatch)) return false;
+  if (Frontend.LastIndex >= 1) ConvertListedArchives();
+  return true;
 }
 
 void ConvertListedArchives() {
@@ -72,7 +78,7 @@ void ConvertListedArchives() {
     } else {
       Frontend.AskAboutSets = 0;
     }
-    ConvertArchive();
+    ConvertBatchArchive();
   }
   SlotClose(kArtListSlot);
 }

@@ -4,4 +4,18 @@
 // The name of the next picture of the current archive, formed from the
 // archive's base name and the picture number. Advances PictureNumber (and the
 // wall number of a wall set) where the name carries a number.
+//
+// Two archives of one run can give the same names (castle1.tlb and
+// castle2.tlb both give castl001.pcx): a name that another archive's picture
+// took earlier in this run, in the same directory, is formed from the whole
+// base name instead (castle2001.pcx), for the rest of that archive. A picture
+// left by an earlier run is replaced as ever.
 std::string FormOutputName();
+// The name the last FormOutputName would have given but another archive of
+// this run had taken, and that archive; both "" when the usual name served.
+const std::string& TakenOutputName();
+const std::string& TakenByArchive();
+// Records that the picture just named was written.
+void NotePictureWritten(const std::string& name);
+// Forgets the names of the run.
+void ResetOutputNames();

@@ -23,20 +23,6 @@ struct SpriteFrame {
 constexpr SpriteFrame kSpriteFrames[3] = {
     {16, 16, 87, 95}, {120, 24, 175, 76}, {224, 34, 263, 68}};
 
-void Place(std::int32_t x, std::int32_t y, std::int32_t canvas_width, std::int32_t canvas_height) {
-  const bool on_canvas = x >= 0 && y >= 0 && x < canvas_width &&
-                         (canvas_height <= 0 || y < canvas_height);
-  if (!on_canvas) {
-    CloseSlotQuietly(kOutputSlot);
-    return;
-  }
-  const std::uint32_t offset =
-      static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(canvas_width) +
-      static_cast<std::uint32_t>(x);
-  BlitImage(offset, static_cast<std::uint32_t>(canvas_width), ImageHeader.Width,
-            ImageHeader.Height);
-}
-
 }  // namespace
 
 Layout CurrentLayout() {
@@ -88,8 +74,9 @@ void PrepareSpriteCanvas() {
   CheckError();
 }
 
-void PlaceImage(Layout layout) {
+PagePlacement PlaceOnPage(Layout layout) {
   const std::int32_t height = ImageHeader.Height;
+  PagePlacement at;
   switch (layout) {
     case Layout::Sheet: {
       const std::int32_t i = Conversion.ImageIndex - 1;
@@ -97,7 +84,7 @@ void PlaceImage(Layout layout) {
       const std::int32_t band = i / 10;
       Page.Width = kScreenWidth;
       Page.Height = 30 * (band + 1) - 6;
-      Place(30 * column + 1, 30 * band, kScreenWidth, 0);
+      at = {30 * column + 1, 30 * band, kScreenWidth, 0};
       break;
     }
     case Layout::SplitSheet: {
@@ -113,35 +100,50 @@ void PlaceImage(Layout layout) {
       Page.LowestBand = std::max(Page.LowestBand, band);
       Page.Width = kScreenWidth;
       Page.Height = 30 * (Page.LowestBand + 1) - 6;
-      Place(30 * column + 10 + shift, 30 * band, kScreenWidth, 0);
+      at = {30 * column + 10 + shift, 30 * band, kScreenWidth, 0};
       break;
     }
     case Layout::WallPage: {
       const std::int32_t k = Conversion.WallPiece;
       Page.Width = kScreenWidth;
       Page.Height = height + 60;
-      Place(65 * ((k - 1) % 5) + 1, k <= 5 ? 0 : 60, kScreenWidth, 0);
+      at = {65 * ((k - 1) % 5) + 1, k <= 5 ? 0 : 60, kScreenWidth, 0};
       break;
     }
     case Layout::SpriteViews: {
       const std::int32_t view = 3 - SetSettings.SpriteViewsLeft;  // 1, 2 or 3
       Page.Width = kScreenWidth;
       Page.Height = kSpriteCanvasHeight;
-      Place(8 + 96 * (view - 1) - ImageHeader.OffsetX, 8 - ImageHeader.OffsetY, kScreenWidth,
-            kSpriteCanvasHeight);
+      at = {8 + 96 * (view - 1) - ImageHeader.OffsetX, 8 - ImageHeader.OffsetY, kScreenWidth,
+            kSpriteCanvasHeight};
       break;
     }
     case Layout::Pair: {
       Page.Width = kPairCanvasWidth;
       Page.Height = kPairCanvasHeight;
       const bool first = (Conversion.ImagesDone % 2) != 0;
-      Place(first ? 0 : Conversion.FirstPairWidth + 8, 0, kPairCanvasWidth, kPairCanvasHeight);
+      at = {first ? 0 : Conversion.FirstPairWidth + 8, 0, kPairCanvasWidth, kPairCanvasHeight};
       break;
     }
     default:
-      CloseSlotQuietly(kOutputSlot);
       break;
   }
+  return at;
+}
+
+void PlaceImage(Layout layout) {
+  const PagePlacement at = PlaceOnPage(layout);
+  const bool on_canvas = at.CanvasWidth > 0 && at.X >= 0 && at.Y >= 0 && at.X < at.CanvasWidth &&
+                         (at.CanvasHeight <= 0 || at.Y < at.CanvasHeight);
+  if (!on_canvas) {
+    CloseSlotQuietly(kOutputSlot);
+    return;
+  }
+  const std::uint32_t offset =
+      static_cast<std::uint32_t>(at.Y) * static_cast<std::uint32_t>(at.CanvasWidth) +
+      static_cast<std::uint32_t>(at.X);
+  BlitImage(offset, static_cast<std::uint32_t>(at.CanvasWidth), ImageHeader.Width,
+            ImageHeader.Height);
 }
 
 void ResetPage() { Page = PageRecord{}; }

@@ -28,6 +28,16 @@ inline constexpr std::int32_t kSpriteCanvasHeight = 96;
 void StartPage();
 // The sprite canvas: 96 rows of 320, black but for three frames of colour 255.
 void PrepareSpriteCanvas();
+// Where the image just decoded lies on its layout's canvas (a canvas height
+// of 0: as high as the file), and the page's size with it recorded in Page.
+// Touches no file: the listing reads the sizes from it too.
+struct PagePlacement {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  std::int32_t CanvasWidth = 0;  // 0: the layout has no canvas
+  std::int32_t CanvasHeight = 0;
+};
+PagePlacement PlaceOnPage(Layout layout);
 // Copies the image just decoded to its place in the layout's canvas, open as
 // the output file, and records the page's size. An image whose place lies off
 // its canvas is not copied; the files are closed all the same.

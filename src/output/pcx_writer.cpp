@@ -3,13 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "output/output_names.h"
 #include "output/page_encoding.h"
 #include "output/picture_writer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "platform/fs_ops.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 
@@ -72,13 +69,7 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
   CheckErrorAndTick();
   SlotClose(kOutputSlot);
   CheckError();
-  const std::string name = FormOutputName();
-  FsDelete(name);
-  ErrorCode = 0;
-  FsRename(kBigTmp, name);
-  CheckError();
-  PrintText("Success!");
-  EndLine();
+  NameFinishedPicture();
 }
 
 namespace {
@@ -96,6 +87,6 @@ bool WritePcxPicture(const FinishedPage& page) {
 
 }  // namespace
 
-const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture};
+const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture, nullptr};
 
 void ResetPcxWriter() { PcxWriter = PcxWriterRecord{}; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The PCX writer: version 5, one 8-bit plane, run-length encoded, with the
 // 256-colour palette at the end. A picture is written in one forward pass
@@ -33,7 +34,8 @@ void WriteWindowRows(std::int32_t count);
 // its rows written.
 struct FinishedPage;
 void WritePaletteTrailer(const FinishedPage& page);
-// Header, close, name, replace, "Success!".
+// Header, close, name, replace, "Success!" (and the name taken, when
+// another archive of the run had the usual one).
 void FinishPcx(std::int32_t width, std::int32_t height);
 
 void ResetPcxWriter();

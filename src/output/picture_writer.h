@@ -17,6 +17,9 @@ struct FinishedPage {
   // Appends the page's 768 palette bytes to the output file, when the writer
   // is ready for them; leaves the archive open again as the input file.
   void (*AppendPalette)(bool transparent) = nullptr;
+  // Opens the archive again as the input file, as AppendPalette leaves it:
+  // for a writer that takes the palette before the rows.
+  void (*OpenArchiveAgain)() = nullptr;
 };
 
 struct PictureWriter {
@@ -25,9 +28,18 @@ struct PictureWriter {
   // name. False when the format cannot hold the page: nothing is written
   // and nothing reported, and the archive is left closed.
   bool (*WritePicture)(const FinishedPage& page);
+  // Releases what a picture given up half way holds (a batch that goes on
+  // past a failure drops the writer's frames); nullptr when nothing can be.
+  void (*Abandon)();
 };
 
 extern const PictureWriter kPcxPictureWriter;
+extern const PictureWriter kPngPictureWriter;
+
+// The last step of every writer, with "big.tmp" written and closed: forms
+// the picture name, replaces any file of that name by the work file and
+// reports "Success!".
+void NameFinishedPicture();
 
 // The format of the run's pictures.
 struct PictureOutputRecord {

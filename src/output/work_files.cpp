@@ -6,7 +6,7 @@
 #include "output/read_buffer.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
-#include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 
@@ -27,12 +27,12 @@ void CreateWorkFile(const char* name) {
 }
 
 void OpenPixelFile() {
-  SlotOpen(kInputSlot, kF1Tmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kInputSlot, kF1Tmp, SlotMode::ReadWrite);
   CheckError();
 }
 
 void OpenCanvasFile() {
-  SlotOpen(kOutputSlot, kF2Tmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kOutputSlot, kF2Tmp, SlotMode::ReadWrite);
   CheckError();
 }
 
@@ -135,19 +135,19 @@ void BlitImage(std::uint32_t offset, std::uint32_t stride, std::int32_t width,
 }
 
 void PromoteCanvas() {
-  FsDelete(kF1Tmp);
-  FsRename(kF2Tmp, kF1Tmp);
+  WorkFileDelete(kF1Tmp);
+  WorkFileRename(kF2Tmp, kF1Tmp);
   CheckError();
 }
 
 void DemotePixelFile() {
-  FsDelete(kF2Tmp);
-  FsRename(kF1Tmp, kF2Tmp);
+  WorkFileDelete(kF2Tmp);
+  WorkFileRename(kF1Tmp, kF2Tmp);
   CheckError();
 }
 
 void ExtendPixelFile(std::uint32_t byte_count) {
-  SlotOpen(kOutputSlot, kF1Tmp, SlotMode::ReadWrite);
+  SlotOpenWorkFile(kOutputSlot, kF1Tmp, SlotMode::ReadWrite);
   CheckError();
   const std::uint32_t size = SlotSize(kOutputSlot);
   CheckError();

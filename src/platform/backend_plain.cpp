@@ -24,6 +24,8 @@ constexpr long kWorkLookNanoseconds = 1000000L;
 constexpr std::size_t kFlushThreshold = 4096;
 constexpr std::size_t kMaxWaitingBytes = 4096;
 
+bool quiet_stream = false;
+
 // Where standard input is a terminal that could not be used as a screen
 // (an unknown TERM, output into a pipe), each key still counts at once:
 // line editing and the terminal's echo are off while the program runs, and
@@ -99,6 +101,7 @@ void PlainBackend::NewLine() {
 }
 
 void PlainBackend::CellChanged(int row, int col) {
+  if (quiet_stream) return;
   if (row > row_) {
     // Every row stepped over becomes a line of its own.
     for (int i = row_; i < row; ++i) NewLine();
@@ -124,11 +127,14 @@ void PlainBackend::CellChanged(int row, int col) {
 
 // The screen moved up under the stream: its current line now shows the row
 // above.
-void PlainBackend::Scrolled() { --row_; }
+void PlainBackend::Scrolled() {
+  if (!quiet_stream) --row_;
+}
 
 // A cleared screen is one empty line in the stream; clears with nothing
 // printed between them make no more.
 void PlainBackend::Cleared() {
+  if (quiet_stream) return;
   if (line_started_) NewLine();
   if (printed_since_clear_) NewLine();
   printed_since_clear_ = false;
@@ -302,5 +308,7 @@ void PlainBackend::Close(const std::string&, int) {
 }
 
 }  // namespace
+
+void SetPlainConsoleQuiet(bool quiet) { quiet_stream = quiet; }
 
 ConsoleBackend* MakePlainBackend() { return new PlainBackend(); }

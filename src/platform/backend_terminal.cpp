@@ -23,8 +23,12 @@
 
 #include "platform/console_backend.h"
 #include "platform/cp437.h"
+#include "platform/key_sequences.h"
 #include "platform/monotonic_clock.h"
+#include "platform/process.h"
 #include "platform/screen_model.h"
+#include "platform/terminal_type.h"
+#include "platform/terminal_viewport.h"
 
 namespace {
 
@@ -150,6 +154,27 @@ class TerminalBackend;
 TerminalBackend* open_terminal = nullptr;
 void RestoreTerminalAtExit();
 
+long long MonotonicMilliseconds() { return MonotonicNanoseconds() / 1000000; }
+
+// Opens TERM's description, or its fallback with a line on standard error
+// that says so; nullptr when neither can be used.
+SCREEN* OpenTerminalDescription(std::string& opened) {
+  const char* from_environment = std::getenv("TERM");
+  const std::string term = from_environment != nullptr ? from_environment : "";
+  if (!term.empty()) {
+    SCREEN* screen = newterm(term.c_str(), stdout, stdin);
+    if (screen != nullptr) {
+      opened = term;
+      return screen;
+    }
+  }
+  const std::string fallback = FallbackTerminalType(term);
+  SCREEN* screen = fallback.empty() ? nullptr : newterm(fallback.c_str(), stdout, stdin);
+  std::fprintf(stderr, "%s\n", TerminalFallbackNotice(term, screen != nullptr ? fallback : "").c_str());
+  opened = fallback;
+  return screen;
+}
+
 class TerminalBackend final : public ConsoleBackend {
  public:
   bool Open();
@@ -157,26 +182,44 @@ class TerminalBackend final : public ConsoleBackend {
   BackendKind Kind() const override { return BackendKind::Terminal; }
   void CellChanged(int, int) override { model_changed_ = true; }
   void Scrolled() override { model_changed_ = true; }
-  void Cleared() override { model_changed_ = true; }
+  // A new screen: what the pointer did on the one before is dropped, so no
+  // click or wheel turn made there acts here.
+  void Cleared() override {
+    model_changed_ = true;
+    ReadInput();
+    StopPointer();
+  }
 
   KeyEvent PollKey(PollKind kind) override {
     if (kind == PollKind::Work) {
+      wheel_keys_.clear();
       if (keys_.empty() && work_look_.Due()) ReadInput();
     } else {
+      // A wait that reads no pointer between its polls is a screen of keys
+      // only: pointer events are not kept for it.
+      if (!pointer_read_since_poll_) StopPointer();
+      pointer_read_since_poll_ = false;
       Show();
       ReadInput();
     }
-    if (keys_.empty()) return KeyEvent{};
-    KeyEvent key = keys_.front();
-    keys_.pop_front();
+    std::deque<KeyEvent>& queue = !keys_.empty() || kind == PollKind::Work ? keys_ : wheel_keys_;
+    if (queue.empty()) return KeyEvent{};
+    KeyEvent key = queue.front();
+    queue.pop_front();
     return key;
   }
 
   void Idle() override {
     Show();
-    if (!keys_.empty() || !pointer_events_.empty()) return;
+    if (!keys_.empty() || !pointer_events_.empty() || !wheel_keys_.empty()) return;
+    int wait = kIdleWaitMilliseconds;
+    if (decoder_.Waiting()) {
+      // A begun sequence is settled once the escape delay has passed.
+      const long long left = decoder_.Deadline() - MonotonicMilliseconds();
+      wait = static_cast<int>(std::clamp<long long>(left + 1, 1, kIdleWaitMilliseconds));
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    poll(&input, 1, kIdleWaitMilliseconds);  // a signal or a resize ends it early too
+    poll(&input, 1, wait);  // a signal or a resize ends it early too
     // The terminal went away without a SIGHUP reaching us (the process
     // that held it outlived it): end as the signal would, not spin on it.
     if ((input.revents & POLLHUP) != 0 && !hangup_raised_) {
@@ -189,13 +232,12 @@ class TerminalBackend final : public ConsoleBackend {
     if (work_show_.Due()) Show();
   }
 
-  void PointerReset() override {
-    pointer_.buttons = 0;
-    pointer_events_.clear();
-  }
+  void PointerReset() override { StopPointer(); }
   void PointerShow(bool) override {}  // the terminal draws its own pointer
 
   PointerState PointerRead() override {
+    pointer_wanted_ = true;
+    pointer_read_since_poll_ = true;
     ReadInput();
     if (!pointer_events_.empty()) {
       pointer_ = pointer_events_.front();
@@ -207,10 +249,13 @@ class TerminalBackend final : public ConsoleBackend {
   void Close(const std::string& last_words, int) override {
     if (closed_) return;
     Show();
+    const int width = std::clamp(COLS, 1, kScreenColumns);
     Restore();
     if (!last_words.empty()) {
-      std::fputs(last_words.c_str(), stdout);
-      std::fputc('\n', stdout);
+      for (const std::string& line : BreakLastWords(last_words, width)) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+      }
       std::fflush(stdout);
     }
   }
@@ -219,8 +264,7 @@ class TerminalBackend final : public ConsoleBackend {
   void Restore() {
     if (closed_) return;
     closed_ = true;
-    WriteToTerminal(sgr_mouse_ ? "\033[?1002l\033[?1006l" : "\033[?1002l");
-    mousemask(0, nullptr);
+    if (pointer_enabled_) WriteToTerminal("\033[?1006l\033[?1002l");
     endwin();
     open_terminal = nullptr;
   }
@@ -229,34 +273,44 @@ class TerminalBackend final : public ConsoleBackend {
   void BuildGlyphs();
   void SetUpColours();
   void Show();
+  bool BottomRowInUse() const;
+  void PlaceView(bool repaint);
   void DrawCell(int row, int col, const ScreenCell& cell);
   void ShowSizeNotice();
-  bool BigEnough() const { return LINES >= kScreenRows && COLS >= kScreenColumns; }
-  void CheckSize();
   void ReadInput();
-  void TakeKey(int code, int extended) { keys_.push_back(MakeKey(code, extended)); }
-  void TakeCharacter(wint_t c);
-  void TakeFunctionKey(int key);
-  void TakeMouseEvents();
+  void Take(const DecodedInput& input);
+  void TakePointer(const PointerReport& report);
   void QueuePointer(const PointerState& state);
+  void StopPointer() {
+    pointer_wanted_ = false;
+    pointer_events_.clear();
+    wheel_keys_.clear();
+    pointer_.buttons = 0;
+  }
 
   SCREEN* screen_ = nullptr;
   bool closed_ = false;
   bool hangup_raised_ = false;
   int colours_ = 0;  // 16, 8 or 0 (monochrome)
-  bool sgr_mouse_ = false;
+  bool pointer_enabled_ = false;
   Glyph glyphs_[256];
 
-  bool too_small_ = false;
+  TerminalViewport view_;
   bool shadow_valid_ = false;
   bool model_changed_ = true;
   ScreenCell shadow_[kScreenRows][kScreenColumns];
   int shown_cursor_row_ = -1;
   int shown_cursor_col_ = -1;
 
+  TerminalInputDecoder decoder_{kEscapeDelayMilliseconds};
   std::deque<KeyEvent> keys_;
+  // Wheel turns as Up and Down, handed out only to a screen that reads the
+  // pointer.
+  std::deque<KeyEvent> wheel_keys_;
   std::deque<PointerState> pointer_events_;
   PointerState pointer_;
+  bool pointer_wanted_ = false;
+  bool pointer_read_since_poll_ = false;
   CallThrottle work_look_{kWorkLookNanoseconds};
   CallThrottle work_show_{kWorkShowNanoseconds};
 };
@@ -269,11 +323,12 @@ bool TerminalBackend::Open() {
     std::setlocale(LC_CTYPE, "");
     locale_set = true;
   }
-  // An unknown TERM gives no screen; a terminal that cannot place the cursor
-  // (a "dumb" one) is served by the plain stream as well.
-  screen_ = newterm(nullptr, stdout, stdin);
+  std::string opened;
+  screen_ = OpenTerminalDescription(opened);
   if (screen_ == nullptr) return false;
   set_term(screen_);
+  // A terminal that cannot place the cursor (a "dumb" one) is served by the
+  // plain stream.
   if (!HasCapability("cup")) {
     endwin();
     delscreen(screen_);
@@ -281,12 +336,15 @@ bool TerminalBackend::Open() {
     return false;
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMilliseconds);
+  decoder_ = TerminalInputDecoder(get_escdelay());
 
-  // Ctrl-C must still raise SIGINT, so cbreak rather than raw.
+  // Ctrl-C must still raise SIGINT, so cbreak rather than raw. Keys arrive as
+  // the bytes the terminal sends (no keypad mode): the sequences are decoded
+  // here whatever the description lists.
   cbreak();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
@@ -295,28 +353,23 @@ bool TerminalBackend::Open() {
 
   SetUpColours();
   BuildGlyphs();
-
-  // Press and release arrive as two events (no click synthesis), and the
-  // pointer is followed while a button is held (mode 1002). SGR coordinates
-  // (mode 1006) are asked for only where the terminal description tells
-  // ncurses to decode them.
-  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-  mouseinterval(0);
-  const char* mouse_prefix = tigetstr("kmous");
-  sgr_mouse_ = HasCapability("kmous") && std::strcmp(mouse_prefix, "\033[<") == 0;
+  pointer_enabled_ = TerminalHasPointer(opened, HasCapability("kmous"));
 
   open_terminal = this;
   std::atexit(RestoreTerminalAtExit);
 
-  too_small_ = !BigEnough();
   clear();
-  if (too_small_) {
+  PlaceView(true);
+  if (!view_.fits) {
     ShowSizeNotice();
   } else {
     refresh();
   }
   // After ncurses has sent its own set-up, so the terminal sees these last.
-  WriteToTerminal(sgr_mouse_ ? "\033[?1002h\033[?1006h" : "\033[?1002h");
+  // The pointer is followed while a button is held (1002), never on every
+  // move; SGR coordinates (1006) where the terminal takes them, X10 reports
+  // otherwise; both are decoded.
+  if (pointer_enabled_) WriteToTerminal("\033[?1002h\033[?1006h");
   return true;
 }
 
@@ -391,17 +444,44 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
   mvadd_wch(row, col, &drawn);  // the bottom-right cell reports ERR yet is drawn
 }
 
+// Row 24 is in use while it holds text or the cursor: a conversion's lines
+// scroll there.
+bool TerminalBackend::BottomRowInUse() const {
+  if (Screen.cursor_row == kScreenRows - 1) return true;
+  for (const ScreenCell& cell : Screen.cells[kScreenRows - 1]) {
+    if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF) return true;
+  }
+  return false;
+}
+
+// Places the model on the terminal; a change of place repaints everything.
+void TerminalBackend::PlaceView(bool repaint) {
+  const TerminalViewport view = ChooseViewport(LINES, COLS, BottomRowInUse());
+  if (!repaint && view.fits == view_.fits && view.first_model_row == view_.first_model_row &&
+      view.row_offset == view_.row_offset && view.column_offset == view_.column_offset &&
+      view.shown_rows == view_.shown_rows) {
+    return;
+  }
+  view_ = view;
+  erase();
+  shadow_valid_ = false;
+  shown_cursor_row_ = -1;
+}
+
 // Draws only the cells that differ from what the terminal already shows.
 void TerminalBackend::Show() {
-  if (closed_ || too_small_) return;
+  if (closed_) return;
+  if (view_.fits && view_.shown_rows < kScreenRows) PlaceView(false);
+  if (!view_.fits) return;
   bool drawn = false;
+  const int first = view_.first_model_row;
   if (model_changed_ || !shadow_valid_) {
-    for (int row = 0; row < kScreenRows; ++row) {
+    for (int row = first; row < first + view_.shown_rows; ++row) {
       for (int col = 0; col < kScreenColumns; ++col) {
         const ScreenCell& cell = Screen.cells[row][col];
         ScreenCell& shown = shadow_[row][col];
         if (shadow_valid_ && shown.ch == cell.ch && shown.attr == cell.attr) continue;
-        DrawCell(row, col, cell);
+        DrawCell(view_.row_offset + row - first, view_.column_offset + col, cell);
         shown = cell;
         drawn = true;
       }
@@ -412,7 +492,8 @@ void TerminalBackend::Show() {
   if (drawn || Screen.cursor_row != shown_cursor_row_ || Screen.cursor_col != shown_cursor_col_) {
     shown_cursor_row_ = Screen.cursor_row;
     shown_cursor_col_ = Screen.cursor_col;
-    move(shown_cursor_row_, shown_cursor_col_);
+    const int row = std::clamp(shown_cursor_row_ - first, 0, view_.shown_rows - 1);
+    move(view_.row_offset + row, view_.column_offset + shown_cursor_col_);
     refresh();
   }
   work_show_.Restart();
@@ -422,8 +503,8 @@ void TerminalBackend::ShowSizeNotice() {
   erase();
   attrset(colours_ != 0 ? COLOR_PAIR(7) : A_NORMAL);  // light grey on black
   const std::string size = "Terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ";";
-  const std::string need = "nevrath needs " + std::to_string(kScreenColumns) + " x " +
-                           std::to_string(kScreenRows) + ".";
+  const std::string need = "nevrath needs " + std::to_string(kMinimumTerminalColumns) + " x " +
+                           std::to_string(kMinimumTerminalRows) + ".";
   const std::string ask = "Please enlarge the window.";
   const std::string whole = size + " " + need + " " + ask;
   if (static_cast<int>(whole.size()) <= COLS) {
@@ -436,122 +517,67 @@ void TerminalBackend::ShowSizeNotice() {
   refresh();
 }
 
-void TerminalBackend::CheckSize() {
-  const bool small = !BigEnough();
-  if (small) {
-    too_small_ = true;
-    ShowSizeNotice();
-    return;
-  }
-  // Big enough again (or resized while big): repaint the whole grid.
-  too_small_ = false;
-  clear();
-  shadow_valid_ = false;
-  shown_cursor_row_ = -1;
-  Show();
-}
-
+// Takes every byte waiting, then every item complete (a begun sequence
+// settles once the escape delay has passed with nothing more).
 void TerminalBackend::ReadInput() {
   if (closed_) return;
+  std::string bytes;
+  bool resized = false;
   for (;;) {
-    wint_t c = 0;
-    const int kind = wget_wch(stdscr, &c);
-    if (kind == ERR) return;
-    if (kind == KEY_CODE_YES) {
-      TakeFunctionKey(static_cast<int>(c));
+    const int c = wgetch(stdscr);
+    if (c == ERR) break;
+    if (c == KEY_RESIZE) {
+      resized = true;
+    } else if (c >= 0 && c <= 0xFF) {
+      bytes.push_back(static_cast<char>(c));
+    }
+  }
+  const long long now = MonotonicMilliseconds();
+  decoder_.Feed(bytes, now);
+  if (resized) {
+    // Enlarged again (or resized while big enough): repaint the whole grid.
+    PlaceView(true);
+    if (view_.fits) {
+      clear();
+      Show();
     } else {
-      TakeCharacter(c);
+      ShowSizeNotice();
     }
   }
+  DecodedInput input;
+  while (decoder_.Next(input, now)) Take(input);
 }
 
-void TerminalBackend::TakeCharacter(wint_t c) {
-  switch (c) {
-    case L'\r':
-    case L'\n':
-      TakeKey(13, 0);
-      return;
-    case 127:
-    case 8:
-      TakeKey(8, 0);
-      return;
-    case 0:
-      return;
-    default:
-      break;
-  }
-  // Control codes (Ctrl-letter, Tab, Esc) are their own character codes.
-  if (c < 0x80) {
-    TakeKey(static_cast<int>(c), 0);
-    return;
-  }
-  const std::uint8_t byte = UnicodeToCp437(static_cast<char32_t>(c));
-  if (byte == '?' || byte < 0x20) return;  // no glyph for it on this screen
-  TakeKey(byte, 0);
-}
-
-// The curses keys the system reads, as the PC keyboard's codes: the keypad
-// and cursor block, Tab backwards, F11 and F12 as extended scan codes; Enter
-// and Backspace as their plain characters.
-struct KeyCode {
-  int curses;
-  int code;
-  int extended;
-};
-
-const KeyCode kKeyCodes[] = {
-    {KEY_HOME, 71, 1},  {KEY_A1, 71, 1},       {KEY_UP, 72, 1},
-    {KEY_PPAGE, 73, 1}, {KEY_A3, 73, 1},       {KEY_LEFT, 75, 1},
-    {KEY_B2, 76, 1},    {KEY_RIGHT, 77, 1},    {KEY_END, 79, 1},
-    {KEY_C1, 79, 1},    {KEY_DOWN, 80, 1},     {KEY_NPAGE, 81, 1},
-    {KEY_C3, 81, 1},    {KEY_IC, 82, 1},       {KEY_DC, 83, 1},
-    {KEY_BTAB, 15, 1},  {KEY_F(11), 133, 1},   {KEY_F(12), 134, 1},
-    {KEY_ENTER, 13, 0}, {KEY_BACKSPACE, 8, 0},
-};
-
-void TerminalBackend::TakeFunctionKey(int key) {
-  if (key >= KEY_F(1) && key <= KEY_F(10)) {
-    TakeKey(59 + (key - KEY_F(1)), 1);
-    return;
-  }
-  if (key == KEY_MOUSE) {
-    TakeMouseEvents();
-    return;
-  }
-  if (key == KEY_RESIZE) {
-    CheckSize();
-    return;
-  }
-  for (const KeyCode& entry : kKeyCodes) {
-    if (entry.curses == key) {
-      TakeKey(entry.code, entry.extended);
-      return;
-    }
-  }
-  // Any other key the system has no use for.
+// While the screen cannot be shown, what is typed is dropped.
+void TerminalBackend::Take(const DecodedInput& input) {
+  if (!view_.fits) return;
+  if (input.kind == DecodedInput::Kind::Key) keys_.push_back(input.key);
+  if (input.kind == DecodedInput::Kind::Pointer) TakePointer(input.pointer);
 }
 
 // Each press and release becomes one pointer state in order, so a quick
 // click between two reads is still seen held once; movements with the same
-// buttons only update the last position.
-void TerminalBackend::TakeMouseEvents() {
-  MEVENT event{};
-  while (getmouse(&event) == OK) {
-    PointerState next = pointer_events_.empty() ? pointer_ : pointer_events_.back();
-    // The pointer stays on the 80 x 25 screen, as a text-mode pointer does.
-    next.x = std::clamp(event.x, 0, kScreenColumns - 1) * 8;
-    next.y = std::clamp(event.y, 0, kScreenRows - 1) * 8;
-    if (event.bstate & (BUTTON1_CLICKED | BUTTON3_CLICKED)) {
-      PointerState pressed = next;
-      pressed.buttons |= (event.bstate & BUTTON1_CLICKED) ? 1 : 2;
-      QueuePointer(pressed);
+// buttons only update the last position. The wheel never clicks: its turns
+// are Up and Down.
+void TerminalBackend::TakePointer(const PointerReport& report) {
+  if (!pointer_wanted_) return;
+  using Action = PointerReport::Action;
+  if (report.action == Action::WheelUp || report.action == Action::WheelDown) {
+    if (wheel_keys_.size() < kMaxPointerEvents) {
+      wheel_keys_.push_back(MakeKey(report.action == Action::WheelUp ? kScanUp : kScanDown, 1));
     }
-    if (event.bstate & BUTTON1_PRESSED) next.buttons |= 1;
-    if (event.bstate & BUTTON3_PRESSED) next.buttons |= 2;
-    if (event.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) next.buttons &= ~1;
-    if (event.bstate & (BUTTON3_RELEASED | BUTTON3_CLICKED)) next.buttons &= ~2;
-    QueuePointer(next);
+    return;
   }
+  PointerState next = pointer_events_.empty() ? pointer_ : pointer_events_.back();
+  int row = 0;
+  int column = 0;
+  TerminalCellToModel(view_, report.row, report.column, row, column);
+  next.x = column * 8;
+  next.y = row * 8;
+  const int bit = report.button == 0 ? 1 : report.button == 2 ? 2 : 0;
+  if (report.action == Action::Press) next.buttons |= bit;
+  if (report.action == Action::Release) next.buttons &= report.button < 0 ? 0 : ~bit;
+  QueuePointer(next);
 }
 
 void TerminalBackend::QueuePointer(const PointerState& state) {

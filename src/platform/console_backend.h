@@ -60,3 +60,8 @@ ConsoleBackend* MakePlainBackend();
 // Makes backend the one BackendOpen opens (test support installs its own;
 // the program never calls it).
 void InstallConsoleBackend(ConsoleBackend* backend);
+
+// Quiet plain console (--quiet): the text stream shows nothing until the
+// quiet is lifted (the error report lifts it for its screen). The terminal
+// and scripted consoles are not affected.
+void SetPlainConsoleQuiet(bool quiet);

@@ -9,6 +9,8 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/work_directory.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ struct Slot {
   // was created anew (see CutForCreate); the slot reads nothing from disk
   // until a write replaces that byte or the cut is completed.
   bool stale_first_byte = false;
+  // A replacement: the slot writes a new file under a temporary name, which
+  // takes the place of replace_target once it is whole (or is deleted when
+  // the slot closes without that).
+  std::string replace_temp;
+  std::string replace_target;
 };
 
 constexpr std::uint32_t kFirstFill = 4096;
@@ -285,6 +292,8 @@ void Release(Slot& s) {
   s.position = 0;
   s.size = 0;
   s.stale_first_byte = false;
+  s.replace_temp.clear();
+  s.replace_target.clear();
   EmptyWindowAt(s, 0);
 }
 
@@ -311,6 +320,8 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
 
 enum class Cut { None, Whole, KeepFirstByte };
 
+bool Adopt(int slot, int fd, SlotMode mode, Cut cut);
+
 // A work file created anew is cut to one byte, not to nothing. On ext4 a file
 // cut to length 0 is written out to the disk when it is closed (so that a
 // file replaced in place survives a crash), and the next cut of it then frees
@@ -331,34 +342,44 @@ bool CutForCreate(Slot& s, const struct stat& info, Cut cut) {
   return true;
 }
 
-void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
+// Opens host (relative to dir_fd) in the slot. Returns the open slot, or
+// nullptr with ErrorCode set.
+Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, int flags, Cut cut) {
   Slot* s = SlotAt(slot);
-  if (s == nullptr) return;
+  if (s == nullptr) return nullptr;
   if (s->mode != SlotMode::Closed) {
     ErrorCode = kErrSlotInUse;
-    return;
+    return nullptr;
   }
-  std::string host;
-  if (!ResolveDosPath(dos_path, host)) return;
-  const int index = slot - 1;
-
-  bool shared = false;
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
-  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = openat(dir_fd, host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
-    ErrorCode = DosErrorFromHost(errno, host);
-    return;
+    // A work file's directory always exists: a missing one is a missing file.
+    if (dir_fd != AT_FDCWD && errno == ENOENT) {
+      ErrorCode = kErrFileNotFound;
+    } else {
+      ErrorCode = DosErrorFromHost(errno, dir_fd == AT_FDCWD ? host : std::string());
+    }
+    return nullptr;
   }
+  return Adopt(slot, fd, mode, cut) ? s : nullptr;
+}
+
+// Takes an open descriptor into the slot; closes it on failure.
+bool Adopt(int slot, int fd, SlotMode mode, Cut cut) {
+  Slot* s = SlotAt(slot);
+  const int index = slot - 1;
+  bool shared = false;
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    ErrorCode = DosErrorFromHost(errno, host);
+    ErrorCode = DosErrorFromHost(errno, "");
     close(fd);
-    return;
+    return false;
   }
   if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     ErrorCode = kErrAccessDenied;
     close(fd);
-    return;
+    return false;
   }
   if (!S_ISREG(info.st_mode)) {
     const int status_flags = fcntl(fd, F_GETFL);
@@ -366,7 +387,7 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
   }
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
     close(fd);
-    return;
+    return false;
   }
 
   Release(*s);
@@ -381,14 +402,41 @@ void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, C
   if (!CutForCreate(*s, info, cut)) {
     close(fd);
     Release(*s);
+    return false;
+  }
+  return true;
+}
+
+void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
+  OpenHostAt(slot, AT_FDCWD, host, mode, flags, cut);
+}
+
+int FlagsOf(SlotMode mode) {
+  switch (mode) {
+    case SlotMode::Read:
+    case SlotMode::ReadSeek:
+      return O_RDONLY;
+    case SlotMode::Write:
+      return O_WRONLY;
+    case SlotMode::ReadWrite:
+      return O_RDWR;
+    default:
+      ErrorCode = kErrGeneralFailure;
+      return -1;
   }
 }
+
+
 
 // Writes out, completes a pending cut and closes; the first failure counts.
 void CloseHost(Slot& s) {
   const bool written = WriteOut(s);
   const int result = close(s.fd);
   const int host_errno = errno;
+  // A replacement closed before it was finished never takes the place.
+  if (!s.replace_temp.empty()) unlink(s.replace_temp.c_str());
   Release(s);
   if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
 }
@@ -396,36 +444,125 @@ void CloseHost(Slot& s) {
 }  // namespace
 
 // The cut follows the open, so that another slot holding the file can first
-// write out what it holds (its writes had reached the file already).
+// write out what it holds (its writes had reached the file already). A link
+// at the name is never written through.
 void SlotCreate(int slot, const std::string& dos_path) {
   ErrorCode = 0;
-  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, Cut::Whole);
+  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::Whole);
 }
 
-void SlotCreateWorkFile(int slot, const std::string& dos_path) {
+void SlotCreateWorkFile(int slot, const std::string& name) {
   ErrorCode = 0;
-  OpenHost(slot, dos_path, SlotMode::ReadWrite, O_RDWR | O_CREAT, Cut::KeepFirstByte);
+  const int dir_fd = WorkDirectoryDescriptor();
+  if (dir_fd < 0) return;
+  OpenHostAt(slot, dir_fd, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::KeepFirstByte);
+}
+
+void SlotOpenWorkFile(int slot, const std::string& name, SlotMode mode) {
+  ErrorCode = 0;
+  const int flags = FlagsOf(mode);
+  if (flags < 0) return;
+  const int dir_fd = WorkDirectoryDescriptor();
+  if (dir_fd < 0) return;
+  OpenHostAt(slot, dir_fd, name, mode, flags | O_NOFOLLOW, Cut::None);
 }
 
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
   ErrorCode = 0;
-  int flags = 0;
-  switch (mode) {
-    case SlotMode::Read:
-    case SlotMode::ReadSeek:
-      flags = O_RDONLY;
-      break;
-    case SlotMode::Write:
-      flags = O_WRONLY;
-      break;
-    case SlotMode::ReadWrite:
-      flags = O_RDWR;
-      break;
-    default:
-      ErrorCode = kErrGeneralFailure;
-      return;
-  }
+  const int flags = FlagsOf(mode);
+  if (flags < 0) return;
   OpenHost(slot, dos_path, mode, flags, Cut::None);
+}
+
+void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode) {
+  ErrorCode = 0;
+  if (kept.fd >= 0 && (kept.dos_path != dos_path || kept.owner != getpid())) KeptFileRelease(kept);
+  if (kept.fd >= 0) {
+    if (SlotAt(slot) == nullptr) return;
+    if (SlotModeOf(slot) != SlotMode::Closed) {
+      ErrorCode = kErrSlotInUse;
+      return;
+    }
+    const int fd = fcntl(kept.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      ErrorCode = DosErrorFromHost(errno, "");
+      return;
+    }
+    Adopt(slot, fd, mode, Cut::None);
+    return;
+  }
+  SlotOpen(slot, dos_path, mode);
+  if (ErrorCode != 0) return;
+  kept.fd = fcntl(g_slots[slot - 1].fd, F_DUPFD_CLOEXEC, 0);
+  kept.dos_path = dos_path;
+  kept.owner = getpid();
+}
+
+void KeptFileRelease(KeptFile& kept) {
+  // A process made by fork holds a copy of the parent's descriptor.
+  if (kept.fd >= 0) close(kept.fd);
+  kept = KeptFile{};
+}
+
+void SlotCreateReplacement(int slot, const std::string& dos_path) {
+  ErrorCode = 0;
+  std::string target;
+  if (!ResolveDosPath(dos_path, target)) return;
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A hidden name of this process beside the target, made new (O_EXCL), so
+  // nothing that stands there already is ever opened.
+  if (SlotAt(slot) == nullptr) return;
+  if (SlotModeOf(slot) != SlotMode::Closed) {
+    ErrorCode = kErrSlotInUse;
+    return;
+  }
+  for (int attempt = 0;; ++attempt) {
+    const std::string temp =
+        directory + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
+    if (fd < 0) {
+      ErrorCode = DosErrorFromHost(errno, temp);
+      return;
+    }
+    if (!Adopt(slot, fd, SlotMode::ReadWrite, Cut::None)) {
+      unlink(temp.c_str());
+      return;
+    }
+    g_slots[slot - 1].replace_temp = temp;
+    g_slots[slot - 1].replace_target = target;
+    return;
+  }
+}
+
+void SlotFinishReplacement(int slot) {
+  ErrorCode = 0;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (s->mode == SlotMode::Closed || s->replace_temp.empty()) {
+    ErrorCode = kErrSlotNotOpen;
+    return;
+  }
+  const std::string temp = s->replace_temp;
+  const std::string target = s->replace_target;
+  // Whole on the disk before it takes the old file's place.
+  if (!WriteOut(*s)) {
+    CloseHost(*s);
+    return;
+  }
+  if (fsync(s->fd) != 0) {
+    ErrorCode = WriteError(errno);
+    CloseHost(*s);
+    return;
+  }
+  s->replace_temp.clear();
+  CloseHost(*s);
+  if (ErrorCode == 0 && FsMayReplace(target) && rename(temp.c_str(), target.c_str()) != 0) {
+    ErrorCode = DosErrorFromHost(errno, target);
+  }
+  if (ErrorCode != 0) unlink(temp.c_str());
 }
 
 void SlotClose(int slot) {

@@ -17,16 +17,41 @@ enum class SlotMode : int { Closed = 0, Read = 1, Write = 2, ReadWrite = 3, Read
 
 constexpr int kSlotCount = 3;
 
-// Creates the file (an existing one is truncated) and opens it ReadWrite.
+// Creates the file (an existing one is truncated) and opens it ReadWrite. A
+// symbolic link at the name is refused, never written through.
 void SlotCreate(int slot, const std::string& dos_path);
-// The same for a work file, rewritten often and deleted by the program: the
-// slot shows exactly what SlotCreate's would, but the file is not forced out
-// to the disk at its close as a file replaced in place is (which made the
-// disk the limit of a batch). Files the user keeps use SlotCreate.
-void SlotCreateWorkFile(int slot, const std::string& dos_path);
+// The same for a work file, by its name inside the run's work directory
+// (platform/work_directory.h), rewritten often and deleted by the program:
+// the slot shows exactly what SlotCreate's would, but the file is not forced
+// out to the disk at its close as a file replaced in place is (which made the
+// disk the limit of a batch).
+void SlotCreateWorkFile(int slot, const std::string& name);
+// Opens an existing work file by its name inside the work directory.
+void SlotOpenWorkFile(int slot, const std::string& name, SlotMode mode);
 // Opens an existing file. ReadSeek opens for reading only, with
 // positioning allowed: archives are never written, so read-only media work.
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode);
+
+// A file opened once and kept: every SlotOpenKept of the same path after the
+// first opens the same file again, whatever has become of its name since (a
+// file put in its place, renamed, deleted). Positions start at 0 as after any
+// open. A different path releases the kept file and opens the new one.
+struct KeptFile {
+  int fd = -1;
+  std::string dos_path;
+  int owner = 0;  // the process that opened it
+};
+void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode);
+void KeptFileRelease(KeptFile& kept);
+
+// Writes a file the user keeps (the settings file) so that it is never seen
+// half written and never written through a link: SlotCreateReplacement opens
+// a new file under a hidden temporary name beside dos_path; after the writes,
+// SlotFinishReplacement forces it to the disk, closes it and renames it over
+// dos_path (an existing file the user may not write: ErrorCode 5, left as it
+// is). Closing the slot otherwise deletes the temporary file.
+void SlotCreateReplacement(int slot, const std::string& dos_path);
+void SlotFinishReplacement(int slot);
 void SlotClose(int slot);
 // Returns the number of bytes read; fewer than count sets ErrorCode 99.
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count);

@@ -1,5 +1,6 @@
 #include "platform/fs_ops.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,4 +80,57 @@ bool FsIsDirectory(const std::string& dos_path) {
 bool FsIsRegularFile(const std::string& dos_path) {
   struct stat info;
   return StatDosPath(dos_path, info) && S_ISREG(info.st_mode);
+}
+
+bool FsMayReplace(const std::string& host_path) {
+  ErrorCode = 0;
+  struct stat info;
+  if (lstat(host_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  // A file with no write permission at all is read-only for everyone, as a
+  // read-only file is even to an administrator.
+  if ((info.st_mode & 0222) == 0) {
+    ErrorCode = kErrAccessDenied;
+    return false;
+  }
+  // Opening for writing, without cutting, asks exactly what writing it would.
+  const int fd = open(host_path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  if (errno != EACCES && errno != EPERM && errno != EROFS) return true;
+  ErrorCode = kErrAccessDenied;
+  return false;
+}
+
+bool FsExists(const std::string& dos_path) {
+  struct stat info;
+  return StatDosPath(dos_path, info);
+}
+
+void FsMakeDirectories(const std::string& dos_path) {
+  ErrorCode = 0;
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
+  // Each prefix that ends before a "/" is a directory on the way.
+  for (std::size_t at = 1; at <= host.size(); ++at) {
+    if (at < host.size() && host[at] != '/') continue;
+    const std::string part = host.substr(0, at);
+    if (mkdir(part.c_str(), 0777) == 0) continue;
+    const int host_errno = errno;
+    struct stat info;
+    if (host_errno == EEXIST && stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    ErrorCode = host_errno == EEXIST ? std::uint8_t{kErrPathNotFound}
+                                     : DosErrorFromHost(host_errno, part);
+    return;
+  }
+}
+
+bool FsIsWritableDirectory(const std::string& dos_path) {
+  const std::uint8_t kept = ErrorCode;
+  std::string host;
+  const bool writable = FsIsDirectory(dos_path) && ResolveDosPath(dos_path, host) &&
+                        access(host.c_str(), W_OK | X_OK) == 0;
+  ErrorCode = kept;
+  return writable;
 }

@@ -15,3 +15,22 @@ std::string FsCurrentDirectory(int drive);
 bool FsIsDirectory(const std::string& dos_path);
 // True when the path names an existing regular file (no ErrorCode change).
 bool FsIsRegularFile(const std::string& dos_path);
+
+// Whether a new file may take the place of host_path by a rename: nothing is
+// there, or a symbolic link (replaced, never followed), or a file the user
+// may write. An existing file the user may not write sets ErrorCode 5, as a
+// read-only file does.
+bool FsMayReplace(const std::string& host_path);
+
+// True when the path names anything that exists: a file, a directory, a
+// pipe or a device (no ErrorCode change).
+bool FsExists(const std::string& dos_path);
+
+// Creates the directory a DOS path names, with every missing directory on
+// the way (each with the user's usual permissions); an existing directory is
+// left as it is. Sets ErrorCode (3 when a component on the way is not a
+// directory, 5 when one cannot be made).
+void FsMakeDirectories(const std::string& dos_path);
+// True when the path names a directory the program may create files in (no
+// ErrorCode change).
+bool FsIsWritableDirectory(const std::string& dos_path);

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr std::size_t kDirectoriesKept = 4;
-// A directory with more names is read each time rather than kept.
-constexpr std::size_t kMostNamesKept = 65536;
 constexpr std::uint32_t kReportedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -99,7 +97,6 @@ bool Apply(const inotify_event& event) {
     if (name.empty()) return true;
     if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) Remove(directory, name);
     if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) Add(directory, name);
-    if (directory.count > kMostNamesKept) Forget(n);
     return true;
   }
   return true;
@@ -149,21 +146,14 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
   fresh.device = info.st_dev;
   fresh.inode = info.st_ino;
   fresh.watch = watch;
-  bool too_many = false;
+  // Every name is kept, however many: a directory read again at every
+  // look-up would make each picture's cost grow with the directory.
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     Add(fresh, name);
-    if (fresh.count > kMostNamesKept) {
-      too_many = true;
-      break;
-    }
   }
   closedir(dir);
-  if (too_many) {
-    inotify_rm_watch(cache.reports, watch);
-    return nullptr;
-  }
   if (cache.known.size() >= kDirectoriesKept) {
     std::size_t oldest = 0;
     for (std::size_t n = 1; n < cache.known.size(); ++n) {

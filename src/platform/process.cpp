@@ -1,9 +1,14 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/console_backend.h"
+#include "platform/error_lines.h"
 #include "platform/file_slots.h"
 
 namespace {
@@ -17,6 +22,15 @@ void NoteSignal(int signal_number) {
 }
 
 }  // namespace
+
+void ProcessOpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number, which is fd itself.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
 
 void ProcessInstallSignalHandlers() {
   struct sigaction action {};
@@ -37,6 +51,9 @@ void ProcessInstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A picture past the file-size limit is a failed write: the error report,
+  // the work files removed, never a silent death.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int ProcessPendingSignal() { return pending_signal; }
@@ -46,5 +63,27 @@ void ProcessClearPendingSignal() { pending_signal = 0; }
 void ProcessExit(int status, const std::string& last_words) {
   SlotsCloseAll();
   if (BackendIsOpen()) Backend().Close(last_words, status);
+  ReleaseErrorLines();
   std::exit(status);
+}
+
+std::vector<std::string> BreakLastWords(const std::string& words, int width) {
+  const std::size_t room = static_cast<std::size_t>(width < 1 ? 1 : width);
+  std::vector<std::string> lines;
+  std::size_t pos = words.find_first_not_of(' ');
+  while (pos != std::string::npos) {
+    std::size_t end = words.size();
+    std::size_t next = std::string::npos;
+    if (end - pos > room) {
+      // The last blank that leaves at most room columns before it, else a
+      // cut through a word longer than a line.
+      const std::size_t blank = words.rfind(' ', pos + room);
+      end = blank != std::string::npos && blank > pos ? blank : pos + room;
+      next = end;
+    }
+    const std::size_t last = words.find_last_not_of(' ', end - 1);
+    lines.push_back(words.substr(pos, last + 1 - pos));
+    pos = next == std::string::npos ? next : words.find_first_not_of(' ', next);
+  }
+  return lines;
 }

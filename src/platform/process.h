@@ -1,8 +1,16 @@
 #pragma once
 #include <string>
+#include <vector>
+
+// Opens descriptors 0, 1 and 2 on /dev/null where they are closed, so that
+// no file the program opens takes their place (console text would land in
+// it). Called before anything else.
+void ProcessOpenStandardDescriptors();
 
 // Ctrl-C, SIGTERM and SIGHUP only set a flag; the program ends through its
 // ordinary ending path when it next looks for input or counts progress.
+// A write past the file-size limit fails like any other (SIGXFSZ ignored),
+// and a vanished pipe reader kills nothing (SIGPIPE ignored).
 void ProcessInstallSignalHandlers();
 // The number of the first signal received, or 0.
 int ProcessPendingSignal();
@@ -11,3 +19,7 @@ void ProcessClearPendingSignal();
 // Ends the process: closes every file slot, restores the terminal (showing
 // last_words on the restored terminal where needed) and exits with status.
 [[noreturn]] void ProcessExit(int status, const std::string& last_words);
+
+// The last words as lines of at most width columns, broken at blanks; a word
+// longer than a line is cut across lines, so nothing is lost.
+std::vector<std::string> BreakLastWords(const std::string& words, int width);

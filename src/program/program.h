@@ -5,8 +5,10 @@
 // Returns only when a test asks it to (it never returns in the program).
 [[noreturn]] void ProgramEntry(int argc, char** argv);
 [[noreturn]] void MainMenu();
-// One command-line run for one argument.
-void CommandLineRun(const std::string& argument);
+// One command-line run for one argument, as typed (trimmed). False when it
+// failed (its line is on standard error): its directory could not be
+// entered, it matched nothing, or an archive failed under --keep-going.
+bool CommandLineRun(const std::string& argument);
 
 // Tells the ending what the dialog needs of it.
 void RegisterEndingSteps();

@@ -1,66 +1,65 @@
 #include "program/program.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "frontend/conversion_menu.h"
+#include "listing/list_archives.h"
+#include "platform/console_backend.h"
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/error_lines.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
+#include "program/options.h"
+#include "program/run_options.h"
 #include "shell/console.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 
-static void PrintUsage() {
-  std::fputs(
-      "Usage: nevrath [ARCHIVE-OR-PATTERN ...]\n"
-      "Converts TLB art archives into PCX pictures.\n"
-      "\n"
-      "Without arguments nevrath shows its menu: convert one archive picked from a\n"
-      "list, convert every archive of the input directory, or change the input\n"
-      "directory.\n"
-      "\n"
-      "Each argument names an archive or a pattern, with an optional directory part\n"
-      "(\"/\" or \"\\\" separate directories; \".tlb\" is added when missing), and is\n"
-      "converted without questions; the pictures are written into that directory:\n"
-      "  nevrath castle          converts castle.tlb of the input directory\n"
-      "  nevrath '*'             converts every archive of the input directory\n"
-      "  nevrath ~/art/alw1      converts alw1.tlb in ~/art\n"
-      "\n"
-      "  -h, --help     show this text and exit\n"
-      "      --version  show the version and exit\n",
-      stdout);
-}
-
-// Options are answered before the console opens; nothing else is an option,
-// so an archive is never named like one.
-static bool AnswerOption(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-      return true;
-    }
+// Options are answered before the console opens. A usage error converts
+// nothing.
+static void TakeOptions(int argc, char** argv) {
+  const ProgramOptions options = ParseProgramOptions(argc, argv);
+  if (!options.UsageError.empty()) {
+    WriteErrorLine(options.UsageError);
+    ProcessExit(2, "");
   }
-  return false;
+  if (options.Help || options.Version) {
+    if (options.Help) {
+      std::fputs(UsageText().c_str(), stdout);
+    } else {
+      std::printf("nevrath %s\n", NEVRATH_VERSION);
+    }
+    std::fflush(stdout);
+    ProcessExit(0, "");
+  }
+  if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) ProcessExit(2, "");
+  if (options.OutputDirectoryGiven && !SetOutputDirectory(options.OutputDirectory.c_str())) {
+    ProcessExit(2, "");
+  }
+  if (options.List) {
+    // Reads the settings for the input directory; writes nothing.
+    LoadSettings();
+    std::fflush(stdout);
+    ProcessExit(ListArchives(options.Operands, options.Json), "");
+  }
+  if (!PrepareOutputDirectory()) ProcessExit(1, "");
+  Startup.KeepGoing = options.KeepGoing;
+  Startup.Quiet = options.Quiet;
+  SetPlainConsoleQuiet(options.Quiet);
+  for (const std::string& operand : options.Operands) {
+    std::string argument = TrimText(operand);
+    if (!argument.empty()) Startup.Arguments.push_back(argument);
+  }
 }
 
 void ProgramEntry(int argc, char** argv) {
-  if (AnswerOption(argc, argv)) {
-    std::fflush(stdout);
-    std::exit(0);
-  }
+  ProcessOpenStandardDescriptors();
+  TakeOptions(argc, argv);
   RegisterEndingSteps();
   ProcessInstallSignalHandlers();
-  for (int i = 0; i < argc; ++i) {
-    std::string argument = LowerAscii(TrimText(argv[i]));
-    if (!argument.empty()) Startup.Arguments.push_back(argument);
-  }
-  if (!Startup.Arguments.empty()) Startup.CommandArgument = Startup.Arguments.front();
+  if (!Startup.Arguments.empty()) Startup.CommandArgument = LowerAscii(Startup.Arguments.front());
 
   OpenConsole();
   Startup.TickInterval = 64;
@@ -76,11 +75,16 @@ void ProgramEntry(int argc, char** argv) {
     for (const std::string& argument : Startup.Arguments) {
       FsChangeDirectory(first_directory);
       Dirs.InputDirectory = first_input;
-      Startup.CommandArgument = argument;
-      CommandLineRun(argument);
+      Startup.CommandArgument = LowerAscii(argument);
+      const bool done = CommandLineRun(argument);
       // The next run may work in another directory: leave none behind here.
-      DeleteWorkFilesHere();
+      DeleteWorkFiles();
+      // Without --keep-going the first failure ends the runs.
+      if (!done && !Startup.KeepGoing) break;
     }
+    // What fails in the menu names itself.
+    RunReport.Argument.clear();
+    RunReport.ArgumentDirectory.clear();
     if (Startup.CompanionState == 0) {
       Startup.TickInterval = 0;
       AbortProgram();

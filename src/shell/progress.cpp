@@ -33,7 +33,7 @@ void ProgressLook() {
   ConsoleBackend& backend = Backend();
   backend.WorkPulse();
   KeyEvent key = backend.PollKey(PollKind::Work);
-  if (key.Code() == kKeyEsc) AbortProgram();
+  if (key.Code() == kKeyEsc) AbortOnEsc();
 }
 
 void ProgressTicks(std::int32_t count) {

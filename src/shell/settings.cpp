@@ -30,11 +30,9 @@ std::string ReadSlotLine(int slot) {
   }
 }
 
-static bool OrdinaryFileExists(const std::string& name) {
-  DirSearch search;
-  FindFirst(search, name, 0);
-  return ErrorCode == 0;
-}
+// A plain name is looked up, not searched for: in a directory of many names
+// a search reads all of them each time.
+static bool OrdinaryFileExists(const std::string& name) { return FsIsRegularFile(name); }
 
 // The program's own executable in the start directory means the program was
 // not started from the host product's folder.

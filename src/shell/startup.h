@@ -11,5 +11,10 @@ struct StartupRecord {
   std::vector<std::string> Arguments;
   std::int16_t TickInterval = 64;
   std::int16_t CompanionState = -1;
+  // --keep-going: an archive of a batch that fails is given up and the
+  // batch goes on; the ending then sums up what failed.
+  bool KeepGoing = false;
+  // --quiet: the plain console shows nothing but the error report.
+  bool Quiet = false;
 };
 extern StartupRecord Startup;

@@ -1,17 +1,27 @@
 #include "shell/termination.h"
 
+#include "platform/console_backend.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
+#include "platform/work_directory.h"
 #include "shell/console.h"
+#include "shell/failure_words.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
 EndingRecord Ending;
 EndingStepsRecord EndingSteps;
+CaughtFailureRecord CaughtFailure;
 
 void CheckError() {
-  if (ErrorCode > 0) ReportErrorAndAbort();
+  if (ErrorCode == 0) return;
+  if (!CaughtFailure.Catching) ReportErrorAndAbort();
+  if (CaughtFailure.Code == 0) {
+    CaughtFailure.Code = ErrorCode;
+    CaughtFailure.Section = Ending.SectionNumber;
+  }
 }
 
 void CheckErrorAndTick() {
@@ -21,6 +31,9 @@ void CheckErrorAndTick() {
 
 void ReportErrorAndAbort() {
   const std::int16_t code = ErrorCode;
+  ReportFailure(FailureWords(ErrorCode));
+  // The report is the error: a quiet console shows it too.
+  SetPlainConsoleQuiet(false);
   ClearScreen();
   EndLineIndented();
   PrintText("Error!  Code =");
@@ -33,6 +46,13 @@ void ReportErrorAndAbort() {
   Ending.ErrorWords = "Error!  Code = " + NumberText(code) + ", error occurred in section: " +
                       NumberText(Ending.SectionNumber) + ". ";
   PressEnterPrompt();
+  if (EndingSteps.ArchiveFailed != nullptr) {
+    // The batch goes on: nothing of this report is left for the ending.
+    Ending.ErrorWords.clear();
+    SetPlainConsoleQuiet(Startup.Quiet);
+    ErrorCode = 0;
+    EndingSteps.ArchiveFailed();
+  }
   // A failed conversion must not look like success to a calling script.
   Ending.ExitStatus = 1;
   AbortProgram();
@@ -44,7 +64,16 @@ void AbortOnSignal(int signal_number) {
   AbortProgram();
 }
 
+void AbortOnEsc() {
+  ReportRunLine("stopped by Esc");
+  Ending.ExitStatus = 1;
+  AbortProgram();
+}
+
 void AbortProgram() {
+  ReportKeepGoingSummary();
+  // Not everything asked was done: a script must not read success.
+  if (AnythingFailed() && Ending.ExitStatus == 0) Ending.ExitStatus = 1;
   ClearScreen();
   std::string last_words;
   if (Startup.TickInterval > 0) {
@@ -58,12 +87,10 @@ void AbortProgram() {
   ProcessExit(Ending.ExitStatus, last_words);
 }
 
-void DeleteWorkFilesHere() {
-  for (const char* name : {kArtTmp, kF1Tmp, kF2Tmp, kBigTmp}) FsDelete(name);
-}
+void DeleteWorkFiles() { WorkDirectoryRemove(); }
 
 void CleanUpWorkFiles() {
-  DeleteWorkFilesHere();
+  DeleteWorkFiles();
   if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

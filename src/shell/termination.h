@@ -5,7 +5,9 @@
 // The program's single ending, the error report and the work-file clean-up.
 struct EndingRecord {
   std::int16_t SectionNumber = 0;  // the running stage, shown by the error report
-  int ExitStatus = 0;              // 0, 1 after the error report, 128 + signal
+  // 0, 1 after the error report, Esc during work or any failure a script
+  // must see, 128 + signal.
+  int ExitStatus = 0;
   // The error report's words, repeated on the restored terminal at the end.
   std::string ErrorWords;
 };
@@ -14,21 +16,38 @@ extern EndingRecord Ending;
 // What the floors above the ending ask of it, registered at start-up: the
 // ending runs each step that is set, and knows nothing of who set it.
 struct EndingStepsRecord {
-  // Deletes work files kept outside the current directory (the directory
-  // dialog's, whose walk may have left another current directory).
+  // Deletes the directory dialog's work files.
   void (*DeleteOtherWorkFiles)() = nullptr;
+  // Set while an archive of a keep-going batch converts: after the error
+  // report has been shown (and its line written), the archive is given up
+  // and the batch goes on instead of the program ending. Never returns.
+  void (*ArchiveFailed)() = nullptr;
 };
 extern EndingStepsRecord EndingSteps;
+
+// A walk that reads an archive without converting it (the listing) goes on
+// past a failed read: while Catching is set, CheckError keeps the first
+// failure here instead of ending the program, and the walk asks after it.
+struct CaughtFailureRecord {
+  bool Catching = false;
+  std::uint8_t Code = 0;  // 0: nothing failed
+  std::int16_t Section = 0;
+};
+extern CaughtFailureRecord CaughtFailure;
 
 void CheckError();
 void CheckErrorAndTick();
 [[noreturn]] void ReportErrorAndAbort();
 [[noreturn]] void AbortProgram();
+// Esc during work: the run ends unfinished, with status 1.
+[[noreturn]] void AbortOnEsc();
 // Ends through AbortProgram with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
 void CleanUpWorkFiles();
-// Deletes the four work files of the current directory, ignoring failures.
-void DeleteWorkFilesHere();
+// Removes the run's work directory with the work files in it, ignoring
+// failures. Files of the user's that are named like work files are never
+// touched: the work files live in a directory of the run's own.
+void DeleteWorkFiles();
 
 // The stages the error report names, each stored in Ending.SectionNumber as
 // it begins and never cleared.
@@ -47,7 +66,9 @@ inline constexpr std::int16_t kSectionPalette = 13;            // appending the 
 inline constexpr std::int16_t kSectionCollectCompanions = 14;  // collecting companion files
 inline constexpr std::int16_t kSectionArtList = 15;            // building the art list
 
-// Work file names, shared by every subsystem that uses them.
+// Work file names, shared by every subsystem that uses them: names inside
+// the run's work directory, opened through the work-file routines of the
+// slots (SlotCreateWorkFile, SlotOpenWorkFile, WorkFileDelete ...).
 inline constexpr const char* kArtTmp = "art.tmp";
 inline constexpr const char* kF1Tmp = "f1.tmp";
 inline constexpr const char* kF2Tmp = "f2.tmp";

@@ -9,6 +9,7 @@
 #include "chooser_test_support.h"
 #include "platform/file_slots.h"
 #include "platform/key_event.h"
+#include "platform/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
@@ -42,7 +43,7 @@ class DialogLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     UseScriptedConsoleInProcess();
-    Chooser.WorkDirectory = work.path();
+    WorkDirectoryReadyIn(work.path());
   }
   // Each call lists a fresh directory inside the test's own.
   void ListDirectories(int count) {

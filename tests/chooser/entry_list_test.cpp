@@ -7,9 +7,11 @@
 #include "chooser_test_support.h"
 #include "platform/file_slots.h"
 #include "platform/screen_model.h"
+#include "platform/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ class EntryList : public ::testing::Test {
  protected:
   void SetUp() override {
     UseScriptedConsoleInProcess();
-    Chooser.WorkDirectory = work.path();
+    WorkDirectoryReadyIn(work.path());
   }
   void List(const std::string& host_dir) {
     Dirs.InputDirectory = Dos(host_dir);
@@ -60,9 +62,10 @@ TEST_F(EntryList, NamesWithoutADotComeFirstInNameOrderAndOnlyDirectoriesCount) {
   EXPECT_EQ(Chooser.ListingDirectory, Dos(listed.path()) + "\\");
   // No command interpreter here: the search listed, and will from now on.
   EXPECT_EQ(Chooser.ListingFailed, 1);
-  EXPECT_FALSE(work.Exists("f1.tmp"));
-  EXPECT_TRUE(work.Exists("art.tmp"));
-  EXPECT_FALSE(listed.Exists("art.tmp"));
+  EXPECT_EQ(WorkDirectoryPath().rfind(work.path() + "/.nevrath-", 0), 0u) << WorkDirectoryPath();
+  EXPECT_FALSE(WorkFileExists("f1.tmp"));
+  EXPECT_TRUE(WorkFileExists("art.tmp"));
+  EXPECT_TRUE(LeftBehindIn(listed).empty());
 
   // The page: names cut to their cells, UTF-8 in glyphs, bytes that are not
   // text as "?".

@@ -10,6 +10,9 @@
 #      no work file left.
 #   3. The terminal closes under the program while the picker is shown,
 #      with and without a SIGHUP reaching it: it ends and leaves no work file.
+#   4. An argument that matches nothing: the message, the menu, quit with 3;
+#      status 1, and the failure's line for standard error on the restored
+#      terminal (written during the screen, it would have gone with it).
 # Usage: tmux_full_flow.sh PATH-TO-NEVRATH
 set -u
 # Columns are counted in characters: the frames are made of UTF-8 glyphs.
@@ -18,15 +21,13 @@ export LC_ALL=C.UTF-8
 E2E_NAME=flow
 # shellcheck source=tests/e2e/tmux_common.sh
 source "$(dirname "$0")/tmux_common.sh"
-PYTHON=/usr/bin/python3
-[ -x "$PYTHON" ] || PYTHON=python3
 
 # The pane runs a wrapper: it notes the terminal modes, runs the program
 # (exec keeps its process id, written to nevrath.pid), and reports how it
 # ended and whether the modes came back. Its own INT handler lets it outlive
 # the program; with "keep" it also outlives its terminal (a HUP handler), so
 # no SIGHUP reaches the program when the terminal goes away. The program gets
-# the default actions as usual.
+# the default actions as usual. A fourth argument is handed to the program.
 WRAPPER=$WORK/run-nevrath.sh
 cat >"$WRAPPER" <<EOF
 #!/bin/sh
@@ -34,7 +35,7 @@ cd "\$1" || exit 99
 trap : INT
 [ "\$3" = keep ] && trap : HUP
 stty -g >"\$1/stty.before"
-TERM=\$2 LC_ALL=C.UTF-8 sh -c 'echo \$\$ >nevrath.pid; exec "\$0"' "$BINARY"
+TERM=\$2 LC_ALL=C.UTF-8 sh -c 'echo \$\$ >nevrath.pid; exec "\$0" "\$@"' "$BINARY" \${4:+"\$4"}
 status=\$?
 stty -g >"\$1/stty.after" 2>/dev/null
 echo "nevrath ended with status \$status"
@@ -44,8 +45,8 @@ exit \$status
 EOF
 chmod +x "$WRAPPER"
 
-start() { # name [keep]
-  tm new-session -d -s "$1" -x 80 -y 25 "$WRAPPER $WORK/$1 $TERM_NAME ${2:-}" \; \
+start() { # name [keep|-] [argument]
+  tm new-session -d -s "$1" -x 80 -y 25 "$WRAPPER $WORK/$1 $TERM_NAME ${2:--} ${3:-}" \; \
     set-option -g remain-on-exit on >/dev/null
 }
 
@@ -79,7 +80,6 @@ expect_cursor() { # name col,row what
   if [ "$(cursor "$1")" = "$2" ]; then pass "$1: $3"; else fail "$1: $3: the cursor is at $(cursor "$1"), not $2"; fi
 }
 
-key() { tm send-keys -t "$1" "${@:2}"; }
 
 # Waits (at most ten seconds) until the program has ended: the wrapper has
 # noted its status and still holds the pane (it sleeps a little before it
@@ -177,7 +177,7 @@ heading="Imported art (*.tlb) files in $DOS_DIR$(printf '█%.0s' $(seq 60))"
 expect_at $name 0 2 "${heading:0:60}" "the picker's heading names the input directory"
 expect_at $name 0 62 "Page: 1 of 1" "one page"
 expect_at $name 2 0 "█ castle.tlb" "the archive is the first name of the page"
-if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
 
 key $name Enter
 expect_at $name 1 2 "CASTLE.TLB contains 3 images."
@@ -261,7 +261,7 @@ for name in hangup hangup-unsignalled; do
   expect_at $name 5 2 "Which method would you like to use?" "the conversion menu"
   key $name 1
   expect_at $name 23 0 "██Selected file=castle.tlb" "the picker"
-  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: art.tmp exists while the picker is shown"; else fail "$name: no art.tmp"; fi
+  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: art.tmp exists while the picker is shown (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   pid=$(cat "$WORK/$name/nevrath.pid" 2>/dev/null)
   tm kill-pane -t $name
   for i in $(seq 100); do
@@ -284,5 +284,21 @@ for name in hangup hangup-unsignalled; do
   fi
   expect_no_work_files $name
 done
+
+# 4. An argument that matches nothing.
+name=nomatch
+mkdir -p "$WORK/$name"
+start $name - nothere
+expect_at $name 23 2 "Press enter to continue" "the no-files message waits"
+key $name Enter
+expect_at $name 13 2 "Number: " "the main menu follows"
+key $name 3
+expect_ended $name 1
+if whole_text $name | grep -v '^$' | grep -B1 -F "nevrath ended with status" | head -1 |
+  grep -qxF "nothere.tlb: no archive matches"; then
+  pass "$name: the failure's line is on the restored terminal, after the screen"
+else
+  fail "$name: the failure's line is missing: $(whole_text $name)"
+fi
 
 finish

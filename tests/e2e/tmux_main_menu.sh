@@ -160,9 +160,9 @@ else
   fail "interrupt: the main menu did not appear"
 fi
 
-# 3. A terminal one row short shows a notice until it is enlarged.
-start small 80 24
-if wait_for_text small "Terminal is 80 x 24; nevrath needs 80 x 25. Please enlarge the window."; then
+# 3. A terminal too short for even the 24 rows shows a notice until it is enlarged.
+start small 80 23
+if wait_for_text small "Terminal is 80 x 23; nevrath needs 80 x 24. Please enlarge the window."; then
   pass "small: the size notice is shown"
   tm resize-window -t small -x 80 -y 25
   if wait_for_text small "Number:"; then
@@ -217,7 +217,7 @@ for mouse in x10 sgr; do
   else
     fail "$name: the frame is not cyan on blue"
   fi
-  if [ -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is in art.tmp"; else fail "$name: no art.tmp"; fi
+  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   tm send-keys -t "$name" Down
   if wait_for_text "$name" "Selected file=beta.tlb"; then pass "$name: Down moves the selection"; else fail "$name: Down did nothing"; fi
   # Pressed on beta, dragged to an empty cell and released there: no choice.

@@ -213,7 +213,7 @@ TEST(ConversionEnding, EscDuringWorkEndsWithNoWorkFileAndNoPicture) {
   const ScenarioResult run =
       ConvertInScenario(dir, "big.tlb", false, [] { ScriptedKey(27, false, true); });
   ASSERT_TRUE(run.ended) << run.Dump();
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1) << "an end by Esc is no success";
   EXPECT_EQ(run.Text(11, 23, 32), "Program terminated prematurely..");
   EXPECT_TRUE(PicturesIn(dir).empty());
   EXPECT_TRUE(WorkFilesIn(dir).empty());

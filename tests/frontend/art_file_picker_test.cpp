@@ -245,7 +245,7 @@ TEST(ArtFilePicker, NoArchiveShowsTheBlinkingMessageAndReturnsNothing) {
   PickerOutcome done = RunPicker(dir.path(), [] { ScriptedKey(kKeyEnter); }, false);
   ASSERT_TRUE(done.screen.returned);
   EXPECT_EQ(done.picked, "");
-  EXPECT_FALSE(dir.Exists("art.tmp")) << "no work file when nothing was found";
+  EXPECT_TRUE(LeftBehindIn(dir).empty()) << "no work file when nothing was found";
 }
 
 TEST(ArtFilePicker, ALongInputDirectoryKeepsTheHeadingOnTheTopRow) {

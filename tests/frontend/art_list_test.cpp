@@ -8,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_slots.h"
 #include "platform/key_event.h"
+#include "platform/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
@@ -22,6 +23,8 @@ struct ListOutcome {
   int use_full_paths = -1;
   int companion_state = -99;
   std::string input_directory;
+  std::string art_list;        // the list's bytes, read in the run
+  std::string work_directory;  // where the run's work files lay
 };
 
 // Builds a list in a scenario started in work_dir. prepare runs after the
@@ -37,6 +40,8 @@ ListOutcome BuildIn(const std::string& work_dir, const std::string& pattern, int
     if (prepare) prepare();
     const bool built = BuildArtList(pattern, mode);
     SlotClose(kArtListSlot);
+    WriteWholeFile(result_file + ".art", ReadWorkFile("art.tmp"));
+    WriteWholeFile(result_file + ".where", WorkDirectoryPath());
     WriteWholeFile(result_file, std::to_string(built) + " " + std::to_string(Frontend.LastIndex) + " " +
                                     std::to_string(Frontend.UseFullPaths) + " " +
                                     std::to_string(Startup.CompanionState) + "\n" + Dirs.InputDirectory);
@@ -48,6 +53,8 @@ ListOutcome BuildIn(const std::string& work_dir, const std::string& pattern, int
                 &outcome.use_full_paths, &outcome.companion_state);
     outcome.input_directory = text.substr(line_end + 1);
   }
+  outcome.art_list = ReadWholeFile(result_file + ".art");
+  outcome.work_directory = ReadWholeFile(result_file + ".where");
   return outcome;
 }
 
@@ -75,7 +82,7 @@ TEST(BuildArtList, BatchListHoldsTheMatchingNamesInNameOrder) {
   EXPECT_TRUE(list.built);
   EXPECT_EQ(list.last_index, 4) << "the number of names";
   EXPECT_EQ(list.use_full_paths, 0);
-  EXPECT_EQ(dir.Read("art.tmp"), Names({"A.TLB", "a_very_long_archive_name.tlb", "b.tlb", "c.Tlb"}));
+  EXPECT_EQ(list.art_list, Names({"A.TLB", "a_very_long_archive_name.tlb", "b.tlb", "c.Tlb"}));
 }
 
 TEST(BuildArtList, PickerListHasAnOffsetTableBeforeTheNames) {
@@ -87,14 +94,14 @@ TEST(BuildArtList, PickerListHasAnOffsetTableBeforeTheNames) {
   // "a_" sorts before "al": names compare with A-Z folded.
   const std::string expected = Le32(12) + Le32(41) + Le32(51) +
                                Names({"a_very_long_archive_name.tlb", "ALPHA.TLB", "beta.tlb"});
-  EXPECT_EQ(dir.Read("art.tmp"), expected);
+  EXPECT_EQ(list.art_list, expected);
 }
 
 TEST(BuildArtList, PatternsMatchWithoutRegardToCase) {
   TempDir dir;
   WriteArchives(dir, {"castle.tlb", "CASTLE2.TLB", "forest.tlb"});
   ListOutcome list = BuildIn(dir.path(), "CAST*.tlb", kListModeBatch);
-  EXPECT_EQ(dir.Read("art.tmp"), Names({"castle.tlb", "CASTLE2.TLB"}));
+  EXPECT_EQ(list.art_list, Names({"castle.tlb", "CASTLE2.TLB"}));
   EXPECT_EQ(list.last_index, 2);
 }
 
@@ -110,7 +117,9 @@ TEST(BuildArtList, SearchesTheInputDirectoryByFullPathWhenItIsNotCurrent) {
     Startup.CompanionState = 1;
   });
   EXPECT_TRUE(list.built) << list.screen.Dump();
-  EXPECT_EQ(dir.Read("work/art.tmp"), Names({"x.tlb", "y.tlb"})) << "the list lies in the current directory";
+  EXPECT_EQ(list.art_list, Names({"x.tlb", "y.tlb"}));
+  EXPECT_EQ(list.work_directory.rfind(dir.File("work") + "/.nevrath-", 0), 0u)
+      << "the work files lie in the current directory, where the pictures go: " << list.work_directory;
   EXPECT_EQ(list.use_full_paths, 1);
   EXPECT_EQ(list.companion_state, 0);
   EXPECT_EQ(list.input_directory, UpperAscii(art)) << "InputDirectory is upper-cased in place";
@@ -140,7 +149,7 @@ TEST(BuildArtList, NothingFoundShowsTheMessageAndBuildsNoList) {
     EXPECT_EQ(s.Text(1, 2, static_cast<int>(message.size())), message) << c.what << "\n" << s.Dump();
     EXPECT_EQ(s.Attr(1, 2), kAttrNoFiles) << c.what;
     EXPECT_EQ(s.Text(23, 2, 23), "Press enter to continue") << c.what;
-    EXPECT_FALSE(dir.Exists("art.tmp")) << c.what;
+    EXPECT_TRUE(LeftBehindIn(dir).empty()) << c.what << ": no work file is made";
   }
 }
 
@@ -160,12 +169,16 @@ TEST(BuildArtList, ANoFilesMessageReachingThePromptRowScrollsAboveIt) {
 TEST(BuildArtList, AnArtListThatCannotBeCreatedEndsInTheErrorReport) {
   TempDir dir;
   WriteArchives(dir, {"a.tlb"});
-  dir.MakeDir("art.tmp");  // stands where the list would be created
-  ListOutcome report = BuildIn(dir.path(), "*.tlb", kListModeBatch, nullptr, [] { ScriptedStop(); });
+  // A directory stands where the list would be created.
+  const auto block = [] {
+    WorkDirectoryReady();
+    mkdir((WorkDirectoryPath() + "/art.tmp").c_str(), 0700);
+  };
+  ListOutcome report = BuildIn(dir.path(), "*.tlb", kListModeBatch, block, [] { ScriptedStop(); });
   ASSERT_TRUE(report.screen.stopped) << report.screen.Dump();
   EXPECT_EQ(report.screen.Text(1, 2, 14), "Error!  Code =") << report.screen.Dump();
   EXPECT_EQ(report.screen.Text(3, 2, 33), "Error occurred in section:     15");
-  ListOutcome ended = BuildIn(dir.path(), "*.tlb", kListModeBatch);
+  ListOutcome ended = BuildIn(dir.path(), "*.tlb", kListModeBatch, block);
   ASSERT_TRUE(ended.screen.ended) << ended.screen.Dump();
   EXPECT_EQ(ended.screen.status, 1);
 }

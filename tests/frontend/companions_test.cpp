@@ -52,10 +52,11 @@ std::string BatchListIn(const HostLayout& host, int companion_state, int* compan
     BuildArtList("*.tlb", kListModeBatch);
     SlotClose(kArtListSlot);
     WriteWholeFile(result_file, std::to_string(Frontend.CompanionCount));
+    WriteWholeFile(result_file + ".art", ReadWorkFile("art.tmp"));
   });
   EXPECT_TRUE(run.returned) << run.Dump();
   if (companion_count) *companion_count = std::atoi(ReadWholeFile(result_file).c_str());
-  return host.root.Read("ART/art.tmp");
+  return ReadWholeFile(result_file + ".art");
 }
 
 }  // namespace

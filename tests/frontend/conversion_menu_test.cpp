@@ -78,7 +78,7 @@ TEST(ConversionMenu, EveryKeyButOneAndTwoReturnsAtOnce) {
     });
     ASSERT_TRUE(s.returned) << code << "\n" << s.Dump();
     EXPECT_EQ(s.rows, menu.rows) << "key " << code << " draws nothing";
-    EXPECT_FALSE(dir.Exists("art.tmp")) << "no list is built for key " << code;
+    EXPECT_TRUE(LeftBehindIn(dir).empty()) << "no list is built for key " << code;
   }
 }
 
@@ -209,7 +209,7 @@ TEST(ConversionMenu, ACommandLinePatternConvertsTheMatchingArchivesAndEnds) {
   ASSERT_EQ(pictures.size(), 2u) << s.Dump();
   EXPECT_EQ(pictures[0].substr(0, 2), "a1");
   EXPECT_EQ(pictures[1].substr(0, 2), "a2");
-  EXPECT_FALSE(dir.Exists("art.tmp")) << "the work files are deleted at the end";
+  EXPECT_TRUE(LeftBehindIn(dir).empty()) << "the work files are deleted at the end";
 }
 
 TEST(ConversionMenu, AnArchiveThatVanishesAfterTheListingEndsInTheErrorReport) {

@@ -5,6 +5,7 @@
 
 #include "support/scenario.h"
 #include "support/temp_dir.h"
+#include "support/work_dir.h"
 
 // Attributes of the colour codes the front end draws with.
 constexpr int kAttrFrame = 0x13;      // 28: cyan on blue

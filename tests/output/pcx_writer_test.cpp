@@ -20,23 +20,23 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 // Encodes one row of pixels through the real reader and writer.
-std::string EncodedRow(const TempDir& dir, const std::string& pixels) {
-  dir.Write("f1.tmp", pixels);
+std::string EncodedRow(const TempDir&, const std::string& pixels) {
+  WriteWorkFile("f1.tmp", pixels);
   OpenPixelFile();
   CreateWorkFile(kBigTmp);
   StartPixelReader();
   EncodeImageRow(static_cast<std::int32_t>(pixels.size()));
   SlotClose(kInputSlot);
   SlotClose(kOutputSlot);
-  return dir.Read("big.tmp");
+  return ReadWorkFile("big.tmp");
 }
 
 template <typename Write>
-std::string Written(const TempDir& dir, Write write) {
+std::string Written(const TempDir&, Write write) {
   CreateWorkFile(kBigTmp);
   write();
   SlotClose(kOutputSlot);
-  return dir.Read("big.tmp");
+  return ReadWorkFile("big.tmp");
 }
 
 }  // namespace
@@ -95,13 +95,13 @@ TEST(PcxHeader, WorkFileReservesTheHeaderAndFinishWritesIt) {
   Conversion.ImageCount = 1;
   CreatePcxWorkFile();
   SlotClose(kOutputSlot);
-  EXPECT_EQ(dir.Read("big.tmp"), std::string(128, '\0'));
+  EXPECT_EQ(ReadWorkFile("big.tmp"), std::string(128, '\0'));
 
   CreatePcxWorkFile();
   const std::uint8_t row[2] = {0xC4, 0x09};
   SlotWrite(kOutputSlot, row, 2);
   FinishPcx(4, 1);
-  EXPECT_FALSE(dir.Exists("big.tmp"));
+  EXPECT_FALSE(WorkFileExists("big.tmp"));
   const std::string written = dir.Read("abc00001.pcx");
   ASSERT_EQ(written.size(), 130u);
   EXPECT_EQ(HexBytes(written.substr(0, 16)), "0A 05 01 08 00 00 00 00 03 00 00 00 04 00 01 00");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include "output/built_in_palette.h"
 #include "support/conversion_fixture.h"
+#include "support/outside_readers.h"
 #include "support/tlb_builder.h"
 
 // The pictures of every layout, and of odd sizes (4 wide, 36 x 37, 1020 wide,
@@ -26,11 +25,6 @@ namespace {
 using Colour = std::array<std::uint8_t, 3>;
 
 const Colour kTransparentColour = {103, 247, 159};
-
-bool Executable(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
-}
 
 // A palette record of all 256 entries, every colour different, so that a
 // pixel shown with a wrong index shows a wrong colour.

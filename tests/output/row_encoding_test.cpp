@@ -81,7 +81,7 @@ TEST(RowEncoding, RowsAndRunsEncodeAsPieceByPiece) {
     rows.push_back(row);
     pixel_file += row;
   }
-  dir.Write("f1.tmp", pixel_file);
+  WriteWorkFile("f1.tmp", pixel_file);
 
   Startup.TickInterval = 30000;
   Plain plain;
@@ -122,7 +122,7 @@ TEST(RowEncoding, RowsAndRunsEncodeAsPieceByPiece) {
   SlotClose(kOutputSlot);
   ASSERT_EQ(ErrorCode, 0);
 
-  const std::string written = dir.Read("big.tmp");
+  const std::string written = ReadWorkFile("big.tmp");
   ASSERT_GT(written.size(), 3u * 65536u);
   EXPECT_TRUE(written == plain.bytes);
   // The 668108 bytes beyond the 32000 of the read-ahead: 83513 groups of 8

@@ -26,7 +26,7 @@ TEST(WorkFiles, BlankCanvasHoldsExactlyTheZerosAskedFor) {
     CreateBlankCanvas(size);
     EXPECT_EQ(SlotPosition(kOutputSlot), static_cast<std::uint32_t>(size)) << "left at its end";
     SlotClose(kOutputSlot);
-    EXPECT_EQ(dir.Read("f2.tmp"), std::string(static_cast<std::size_t>(size), '\0')) << size;
+    EXPECT_EQ(ReadWorkFile("f2.tmp"), std::string(static_cast<std::size_t>(size), '\0')) << size;
   }
 }
 
@@ -41,7 +41,7 @@ TEST(WorkFiles, FillTransparentAndAppendBytes) {
     CreateWorkFile(kF1Tmp);
     FillTransparent(c.size);
     SlotClose(kOutputSlot);
-    EXPECT_EQ(dir.Read("f1.tmp"), std::string(c.written, '\xFF')) << c.size;
+    EXPECT_EQ(ReadWorkFile("f1.tmp"), std::string(c.written, '\xFF')) << c.size;
   }
   // Copy mode takes the input in order, the odd bytes first.
   const std::string source = Pattern(29, 3);
@@ -52,7 +52,7 @@ TEST(WorkFiles, FillTransparentAndAppendBytes) {
   AppendBytes(3, false);
   SlotClose(kInputSlot);
   SlotClose(kOutputSlot);
-  EXPECT_EQ(dir.Read("f1.tmp"), source + std::string(3, '\0'));
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), source + std::string(3, '\0'));
 }
 
 TEST(WorkFiles, BlitCopiesRowsAtTheirOffsetsAndExtendsTheCanvas) {
@@ -69,12 +69,12 @@ TEST(WorkFiles, BlitCopiesRowsAtTheirOffsetsAndExtendsTheCanvas) {
   } cases[] = {{36, 1326, 686, 284}, {40, 1330, 690, 280}};
   for (const Case& c : cases) {
     const std::string image = Pattern(static_cast<std::size_t>(c.width * 3), c.width);
-    dir.Write("f1.tmp", image);
+    WriteWorkFile("f1.tmp", image);
     CreateBlankCanvas(1280);
     BlitImage(650, 320, c.width, 3);
     EXPECT_EQ(SlotModeOf(kInputSlot), SlotMode::Closed);
     EXPECT_EQ(SlotModeOf(kOutputSlot), SlotMode::Closed);
-    const std::string canvas = dir.Read("f2.tmp");
+    const std::string canvas = ReadWorkFile("f2.tmp");
     ASSERT_EQ(canvas.size(), c.canvas_size) << c.width;
     const std::size_t row_start[] = {650, 970, 1290};
     for (std::size_t y = 0; y < 3; ++y) {
@@ -91,32 +91,32 @@ TEST(WorkFiles, BlitOfAnImageLargerThanTheReadAheadKeepsItsOrder) {
   InDirectory in(dir);
   const std::int32_t width = 400, height = 100;  // 40000 bytes, more than the read-ahead
   const std::string image = Pattern(static_cast<std::size_t>(width * height), 9);
-  dir.Write("f1.tmp", image);
+  WriteWorkFile("f1.tmp", image);
   CreateBlankCanvas(0);
   BlitImage(0, width, width, height);
-  EXPECT_EQ(dir.Read("f2.tmp"), image);
+  EXPECT_EQ(ReadWorkFile("f2.tmp"), image);
 }
 
 TEST(WorkFiles, PromoteAndDemoteSwapThePages) {
   TempDir dir;
   InDirectory in(dir);
-  dir.Write("f2.tmp", "page");
+  WriteWorkFile("f2.tmp", "page");
   PromoteCanvas();  // no f1.tmp yet: the rename still happens
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(dir.Read("f1.tmp"), "page");
-  EXPECT_FALSE(dir.Exists("f2.tmp"));
-  dir.Write("f2.tmp", "old canvas");
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), "page");
+  EXPECT_FALSE(WorkFileExists("f2.tmp"));
+  WriteWorkFile("f2.tmp", "old canvas");
   DemotePixelFile();
-  EXPECT_EQ(dir.Read("f2.tmp"), "page");
-  EXPECT_FALSE(dir.Exists("f1.tmp"));
+  EXPECT_EQ(ReadWorkFile("f2.tmp"), "page");
+  EXPECT_FALSE(WorkFileExists("f1.tmp"));
 }
 
 TEST(WorkFiles, ExtendPixelFileAddsZerosOnlyWhereMissing) {
   TempDir dir;
   InDirectory in(dir);
-  dir.Write("f1.tmp", "abc");
+  WriteWorkFile("f1.tmp", "abc");
   ExtendPixelFile(70000);
-  EXPECT_EQ(dir.Read("f1.tmp"), "abc" + std::string(69997, '\0'));
+  EXPECT_EQ(ReadWorkFile("f1.tmp"), "abc" + std::string(69997, '\0'));
   ExtendPixelFile(10);
-  EXPECT_EQ(dir.Read("f1.tmp").size(), 70000u);
+  EXPECT_EQ(ReadWorkFile("f1.tmp").size(), 70000u);
 }

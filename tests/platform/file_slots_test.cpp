@@ -1,4 +1,5 @@
 #include "platform/file_slots.h"
+#include "platform/work_directory.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -239,7 +240,9 @@ TEST_F(FileSlotsTest, CreateTruncatesAndKeepsTheGivenName) {
   EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
 }
 
-void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&)) {
+// where: the directory of the created file inside dir ("" or "sub/"); create
+// takes the bare name.
+void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&), const std::string& where) {
   const std::string old = "old contents";
   struct Case {
     const char* what;
@@ -255,7 +258,7 @@ void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&))
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("f1.tmp", old);
+    dir.Write(where + "f1.tmp", old);
     create(1, "f1.tmp");
     ASSERT_EQ(ErrorCode, 0);
     EXPECT_EQ(ReadBytes(1, 4), "");
@@ -266,23 +269,23 @@ void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&))
     SlotSeek(1, 0);
     EXPECT_EQ(ReadBytes(1, 80000), c.on_disk);
     SlotsFlushAll();
-    EXPECT_EQ(dir.Read("f1.tmp"), c.on_disk);
+    EXPECT_EQ(dir.Read(where + "f1.tmp"), c.on_disk);
     SlotClose(1);
     EXPECT_EQ(ErrorCode, 0);
-    EXPECT_EQ(dir.Read("f1.tmp"), c.on_disk);
+    EXPECT_EQ(dir.Read(where + "f1.tmp"), c.on_disk);
   }
 
   // Another slot opening the file sees it as the creating slot does.
-  dir.Write("f1.tmp", old);
+  dir.Write(where + "f1.tmp", old);
   create(1, "f1.tmp");
-  SlotOpen(2, "f1.tmp", SlotMode::Read);
+  SlotOpen(2, where + "f1.tmp", SlotMode::Read);
   EXPECT_EQ(ReadBytes(2, 4), "");
   EXPECT_EQ(SlotSize(2), 0u);
   WriteBytes(1, "new");
   SlotSeek(2, 0);
   EXPECT_EQ(ReadBytes(2, 4), "new");
   SlotsCloseAll();
-  EXPECT_EQ(dir.Read("f1.tmp"), "new");
+  EXPECT_EQ(dir.Read(where + "f1.tmp"), "new");
 }
 
 // A create over a file shows none of its old bytes, to this slot, to another
@@ -290,10 +293,13 @@ void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&))
 // whatever was written or skipped; a work file's create (which leaves the
 // file's first byte on disk until it is replaced) exactly as a plain one.
 TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
-  for (void (*create)(int, const std::string&) : {SlotCreate, SlotCreateWorkFile}) {
-    SCOPED_TRACE(create == SlotCreate ? "SlotCreate" : "SlotCreateWorkFile");
-    CheckCreateOverAFile(dir_, create);
+  {
+    SCOPED_TRACE("SlotCreate");
+    CheckCreateOverAFile(dir_, SlotCreate, "");
   }
+  SCOPED_TRACE("SlotCreateWorkFile");
+  WorkDirectoryReady();
+  CheckCreateOverAFile(dir_, SlotCreateWorkFile, WorkDirectoryPath().substr(dir_.path().size() + 1) + "/");
 }
 
 TEST_F(FileSlotsTest, WriteModeOverwritesFromTheStartWithoutTruncating) {
@@ -441,7 +447,7 @@ struct FileModel {
 
 // A long random mix of reads, writes and seeks on slot 2, checked against the
 // model after every step and on disk at the end.
-void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model) {
+void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model, const std::string& file = "pixels.tmp") {
 
   auto pick_count = [&]() -> std::uint32_t {
     switch (random() % 8) {
@@ -518,7 +524,7 @@ void MatchModel(TempDir& dir, std::mt19937& random, FileModel& model) {
   }
   SlotClose(2);
   ASSERT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(dir.Read("pixels.tmp") == model.bytes);
+  EXPECT_TRUE(dir.Read(file) == model.bytes);
 }
 
 std::string RandomFile(std::mt19937& random, std::size_t size) {
@@ -540,11 +546,13 @@ TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
 // A create over a larger file: none of the old bytes may show through.
 TEST_F(FileSlotsTest, ACreatedSlotMatchesAPlainFileModel) {
   std::mt19937 random(4471);
-  dir_.Write("pixels.tmp", RandomFile(random, 200000));
+  WorkDirectoryReady();
+  const std::string file = WorkDirectoryPath().substr(dir_.path().size() + 1) + "/pixels.tmp";
+  dir_.Write(file, RandomFile(random, 200000));
   FileModel model;
   SlotCreateWorkFile(2, "pixels.tmp");
   ASSERT_EQ(ErrorCode, 0);
-  MatchModel(dir_, random, model);
+  MatchModel(dir_, random, model, file);
 }
 
 // Spaced writes (the planar pixel stores) against the one-byte writes they

@@ -6,6 +6,7 @@
 
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
+#include "platform/work_directory.h"
 #include "support/temp_dir.h"
 
 // A temporary directory that is the current directory while a test runs;
@@ -21,6 +22,7 @@ class FsTest : public ::testing::Test {
   }
   void TearDown() override {
     SlotsCloseAll();
+    WorkDirectoryRemove();
     ASSERT_EQ(chdir(saved_cwd_.c_str()), 0);
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(PlainProgram, SignalsEndThroughTheEndingWithTheShellsStatus) {
                                "Program terminated prematurely..\n";
     ASSERT_GE(program.output.size(), ending.size());
     EXPECT_EQ(program.output.substr(program.output.size() - ending.size()), ending) << program.output;
-    for (const std::string& name : dir.List()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    EXPECT_TRUE(LeftBehindIn(dir).empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "support/scenario.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ TEST(CommandLineRun, ConvertsTheNamedArchivesAndEnds) {
     ASSERT_TRUE(result.ended) << c.name << "\n" << result.Dump();
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_EQ(Matching(dir, c.where, ".pcx"), c.pictures) << c.name << "\n" << result.Dump();
-    EXPECT_TRUE(Matching(dir, "", ".tmp").empty()) << c.name;
-    EXPECT_TRUE(Matching(dir, c.where, ".tmp").empty()) << c.name;
+    EXPECT_TRUE(LeftBehindIn(dir).empty()) << c.name;
+    EXPECT_TRUE(LeftBehindIn(dir, c.where).empty()) << c.name;
     EXPECT_EQ(result.Text(11, 23, 32), std::string(32, ' ')) << c.name << ": a normal end shows no message";
   }
 }
@@ -95,7 +96,7 @@ TEST(CommandLineRun, ADirectoryThatCannotBeEnteredEndsAfterTheMessage) {
   TempDir dir;
   ScenarioResult result = RunWholeProgram(dir.path(), {"no/such/place/castle"}, [] { ScriptedKey(13); });
   ASSERT_TRUE(result.ended) << result.Dump();
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(dir.List().empty());
 }
 

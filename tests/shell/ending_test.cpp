@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "platform/error_code.h"
+#include "platform/file_slots.h"
 #include "platform/fs_ops.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
@@ -40,6 +41,7 @@ TEST(ErrorReport, ShowsCodeAndSectionThenEndsWithStatusOne) {
         FsChangeDirectory(dir.File("elsewhere"));
         WriteWholeFile(dir.File("elsewhere/f1.tmp"), "x");
         WriteWholeFile(dir.File("elsewhere/big.tmp"), "x");
+        SlotCreateWorkFile(1, kF1Tmp);
         ErrorCode = 5;
         ReportErrorAndAbort();
       });
@@ -48,13 +50,13 @@ TEST(ErrorReport, ShowsCodeAndSectionThenEndsWithStatusOne) {
   EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
   EXPECT_EQ(ended.Attr(11, 23), 7);
   EXPECT_EQ(ended.Row(1), std::string(80, ' '));
-  EXPECT_FALSE(dir.Exists("elsewhere/f1.tmp"));
-  EXPECT_FALSE(dir.Exists("elsewhere/big.tmp"));
-  // The child changed back to the start directory before ending: shown by
-  // the clean-up having run in "elsewhere", where the work files lay.
+  // The run's work directory is gone; the user's own files named like work
+  // files are untouched (they were once deleted as if they were the run's).
+  EXPECT_EQ(dir.List("elsewhere"), (std::vector<std::string>{"big.tmp", "f1.tmp"}));
+  EXPECT_EQ(dir.Read("elsewhere/f1.tmp"), "x");
 }
 
-TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
+TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusOne) {
   TempDir dir;
   ScenarioResult ended = RunScenario(
       dir.path(), [] { ScriptedKey(27, false, true); },
@@ -63,12 +65,14 @@ TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusZero) {
         Startup.TickInterval = 64;
         LoadSettings();
         WriteWholeFile(dir.File("f2.tmp"), "x");
+        SlotCreateWorkFile(1, kF2Tmp);
         for (;;) ProgressTick();
       });
   ASSERT_TRUE(ended.ended) << ended.Dump();
-  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(ended.Text(11, 23, 32), "Program terminated prematurely..");
-  EXPECT_FALSE(dir.Exists("f2.tmp"));
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"f2.tmp"}) << "only the user's own file is left";
+  EXPECT_EQ(dir.Read("f2.tmp"), "x");
 }
 
 TEST(Ending, SignalEndsThroughTheEndingPathWithItsStatus) {

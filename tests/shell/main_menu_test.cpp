@@ -76,7 +76,10 @@ TEST(MainMenu, QuitByThreeOrEscClearsTheScreenWithoutAMessage) {
     ASSERT_TRUE(result.ended) << result.Dump();
     EXPECT_EQ(result.status, 0);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(result.Row(row), std::string(80, ' ')) << row;
-    EXPECT_TRUE(dir.List().empty()) << "work files from an earlier run are deleted";
+    // The user's own files named like work files are never touched (they
+    // were once deleted as left-overs of an earlier run).
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"art.tmp", "big.tmp", "f1.tmp", "f2.tmp"}));
+    EXPECT_EQ(dir.Read("f1.tmp"), "left over");
   }
 }
 

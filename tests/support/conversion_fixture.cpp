@@ -43,7 +43,7 @@ std::vector<std::string> NamesEndingIn(const TempDir& dir, const std::string& en
 }  // namespace
 
 std::vector<std::string> PicturesIn(const TempDir& dir) { return NamesEndingIn(dir, ".pcx"); }
-std::vector<std::string> WorkFilesIn(const TempDir& dir) { return NamesEndingIn(dir, ".tmp"); }
+std::vector<std::string> WorkFilesIn(const TempDir& dir) { return LeftBehindIn(dir); }
 
 InDirectory::InDirectory(const TempDir& dir) {
   char here[4096];
@@ -112,8 +112,8 @@ void StartDecoding(const TempDir& dir, const std::string& file, std::uint32_t st
   ImageHeader.Format = format;
 }
 
-std::string FinishDecoding(const TempDir& dir) {
+std::string FinishDecoding(const TempDir&) {
   SlotClose(kInputSlot);
   SlotClose(kOutputSlot);
-  return dir.Read("f1.tmp");
+  return ReadWorkFile("f1.tmp");
 }

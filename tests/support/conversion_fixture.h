@@ -6,6 +6,7 @@
 #include "support/pcx_reader.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
+#include "support/work_dir.h"
 
 // Helpers for the conversion engine's tests.
 
@@ -19,7 +20,7 @@ ScenarioResult ConvertInScenario(const std::string& work_dir, const std::string&
 
 // The names in dir ending in ".pcx", sorted.
 std::vector<std::string> PicturesIn(const TempDir& dir);
-// The names in dir ending in ".tmp" (work files left behind).
+// The work files and work directories left behind in dir.
 std::vector<std::string> WorkFilesIn(const TempDir& dir);
 
 // Runs the current test's in-process calls inside dir, with the program-wide

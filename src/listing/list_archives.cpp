@@ -1,0 +1,86 @@
+#include "listing/list_archives.h"
+
+#include <cstdio>
+
+#include "listing/archive_walk.h"
+#include "listing/listing_report.h"
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "shell/console.h"
+#include "shell/settings.h"
+
+namespace {
+
+// An argument as a conversion takes it: ".tlb" added when missing, "/" and
+// "\" both separating the directory part from the name or pattern.
+struct NamedArchives {
+  std::string Directory;  // DOS directory searched; the input directory without a directory part
+  std::string Pattern;
+  std::string ShownPrefix;  // the directory part as typed, with its separator
+};
+
+NamedArchives SplitArgument(const std::string& argument) {
+  std::string text = TrimText(argument);
+  const std::string lower = LowerAscii(text);
+  if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".tlb") != 0) text += ".tlb";
+  NamedArchives named;
+  const std::size_t split = text.find_last_of("\\/");
+  if (split == std::string::npos) {
+    named.Directory = Dirs.InputDirectory;
+    named.Pattern = text;
+    return named;
+  }
+  named.Directory = split == 0 ? std::string("\\") : text.substr(0, split);
+  named.Pattern = text.substr(split + 1);
+  named.ShownPrefix = text.substr(0, split + 1);
+  return named;
+}
+
+std::string FailureWords(std::uint8_t code) {
+  switch (code) {
+    case kErrFileNotFound: return "not found";
+    case kErrPathNotFound: return "its directory was not found";
+    case kErrAccessDenied: return "access denied";
+    case kErrEndOfFile: return "the file ends before the data it points to";
+    default: return "it could not be read";
+  }
+}
+
+void TellOnStandardError(const std::string& line) {
+  std::fputs(("nevrath: " + ValidUtf8(line) + "\n").c_str(), stderr);
+}
+
+}  // namespace
+
+int ListArchives(const std::vector<std::string>& arguments, bool json) {
+  int status = 0;
+  std::vector<ArchiveListing> listed;
+  for (const std::string& argument : arguments) {
+    const NamedArchives named = SplitArgument(argument);
+    DirSearch search;
+    std::string name = FindFirst(search, JoinDosPath(named.Directory, named.Pattern), 0);
+    if (ErrorCode != 0) {
+      TellOnStandardError("no archive matches " + argument);
+      status = 1;
+      continue;
+    }
+    for (; ErrorCode == 0; name = FindNext(search)) {
+      ArchiveListing listing;
+      listing.Archive = named.ShownPrefix + name;
+      if (WalkArchive(named.Directory, name, listing)) {
+        listed.push_back(listing);
+      } else {
+        TellOnStandardError(listing.Archive + ": cannot be read: " + FailureWords(listing.FailureCode) +
+                            " (error " + std::to_string(listing.FailureCode) + ", section " +
+                            std::to_string(listing.FailureSection) + ")");
+        status = 1;
+      }
+      ErrorCode = 0;
+    }
+  }
+  const std::string text = json ? ListingAsJson(listed) : ListingAsText(listed);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,242 @@
+#include "platform/work_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+
+namespace {
+
+constexpr const char* kPrefix = ".nevrath-";
+constexpr const char* kLockName = "lock";
+// The lock is made under this name and locked before it is renamed to
+// kLockName, so a directory whose "lock" exists is locked while its run lives.
+constexpr const char* kNewLockName = "lock.new";
+
+struct WorkDirectoryState {
+  pid_t owner = 0;
+  int fd = -1;
+  int lock_fd = -1;
+  dev_t parent_device = 0;
+  ino_t parent_inode = 0;
+  std::string path;
+};
+
+WorkDirectoryState state;
+
+bool HasPrefix(const char* name) { return std::strncmp(name, kPrefix, std::strlen(kPrefix)) == 0; }
+
+// Deletes every file of an open directory (no subdirectories are made there)
+// and then the directory itself.
+void EmptyAndRemove(int parent_fd, const char* name, int dir_fd) {
+  const int listing = dup(dir_fd);
+  if (listing >= 0) {
+    if (DIR* dir = fdopendir(listing)) {
+      std::vector<std::string> names;
+      while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+          names.push_back(entry->d_name);
+        }
+      }
+      closedir(dir);
+      // The lock goes last: until then no other run takes the directory.
+      for (const std::string& entry : names) {
+        if (entry != kLockName) unlinkat(dir_fd, entry.c_str(), 0);
+      }
+      unlinkat(dir_fd, kLockName, 0);
+    } else {
+      close(listing);
+    }
+  }
+  unlinkat(parent_fd, name, AT_REMOVEDIR);
+}
+
+// Removes the work directories of dead runs in the directory parent_fd: a
+// hidden directory of ours, owned by this user, whose lock can be taken.
+void SweepDeadRuns(int parent_fd) {
+  const int listing = dup(parent_fd);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(dir)) {
+    if (HasPrefix(entry->d_name) && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+      candidates.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  for (const std::string& name : candidates) {
+    if (name == state.path.substr(state.path.rfind('/') + 1)) continue;
+    struct stat info;
+    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
+    const int dir_fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) continue;
+    const int lock_fd = openat(dir_fd, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0) EmptyAndRemove(parent_fd, name.c_str(), dir_fd);
+    if (lock_fd >= 0) close(lock_fd);
+    close(dir_fd);
+  }
+}
+
+// A process made by fork inherits the parent's directory: it is the
+// parent's to remove, so the child forgets it and makes its own.
+void ForgetInherited() {
+  if (state.fd < 0 || state.owner == getpid()) return;
+  close(state.fd);
+  if (state.lock_fd >= 0) close(state.lock_fd);
+  state = WorkDirectoryState{};
+}
+
+bool Make(const std::string& parent_host) {
+  const int parent_fd = open(parent_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    return false;
+  }
+  struct stat parent_info;
+  std::string absolute;
+  if (fstat(parent_fd, &parent_info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    close(parent_fd);
+    return false;
+  }
+  if (parent_host == ".") {
+    if (!HostWorkingDirectory(absolute)) {
+      close(parent_fd);
+      return false;
+    }
+  } else {
+    absolute = parent_host;
+  }
+  // mkdtemp makes the directory with mode 0700 under a name no one else has.
+  std::string pattern = absolute + (absolute == "/" ? "" : "/") + kPrefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    close(parent_fd);
+    return false;
+  }
+  const std::string made(name.data());
+  const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int lock_fd = fd < 0 ? -1 : openat(fd, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0 ||
+      renameat(fd, kNewLockName, fd, kLockName) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    if (lock_fd >= 0) close(lock_fd);
+    if (fd >= 0) {
+      unlinkat(fd, kNewLockName, 0);
+      close(fd);
+    }
+    rmdir(made.c_str());
+    close(parent_fd);
+    return false;
+  }
+  state.owner = getpid();
+  state.fd = fd;
+  state.lock_fd = lock_fd;
+  state.parent_device = parent_info.st_dev;
+  state.parent_inode = parent_info.st_ino;
+  state.path = made;
+  SweepDeadRuns(parent_fd);
+  close(parent_fd);
+  return true;
+}
+
+}  // namespace
+
+void WorkDirectoryReady() {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) Make(".");
+}
+
+void WorkDirectoryReadyIn(const std::string& parent_host) {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) Make(parent_host);
+}
+
+void WorkDirectoryFollowCurrent() {
+  ForgetInherited();
+  if (state.fd < 0) return;
+  struct stat here;
+  if (stat(".", &here) != 0) return;
+  if (here.st_dev == state.parent_device && here.st_ino == state.parent_inode) return;
+  WorkDirectoryRemove();
+}
+
+void WorkDirectoryRemove() {
+  ForgetInherited();
+  if (state.fd < 0) return;
+  const std::size_t slash = state.path.rfind('/');
+  const std::string parent = slash == 0 ? "/" : state.path.substr(0, slash);
+  const int parent_fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd >= 0) {
+    struct stat info;
+    // Only the directory that still stands where it was made.
+    if (fstat(parent_fd, &info) == 0 && info.st_dev == state.parent_device && info.st_ino == state.parent_inode) {
+      EmptyAndRemove(parent_fd, state.path.c_str() + slash + 1, state.fd);
+    }
+    close(parent_fd);
+  }
+  close(state.fd);
+  if (state.lock_fd >= 0) close(state.lock_fd);
+  state = WorkDirectoryState{};
+}
+
+std::string WorkDirectoryPath() {
+  ForgetInherited();
+  return state.path;
+}
+
+int WorkDirectoryDescriptor() {
+  WorkDirectoryReady();
+  return state.fd;
+}
+
+// The directory when the run has one; a run without one has no work file.
+static int ExistingDescriptor() {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) ErrorCode = kErrFileNotFound;
+  return state.fd;
+}
+
+void WorkFileDelete(const std::string& name) {
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, name);
+}
+
+void WorkFileRename(const std::string& from, const std::string& to) {
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+    ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
+  }
+}
+
+void WorkFilePublish(const std::string& name, const std::string& dos_path) {
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  std::string target;
+  if (!ResolveDosPath(dos_path, target)) return;
+  if (!FsMayReplace(target)) return;
+  if (renameat(fd, name.c_str(), AT_FDCWD, target.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, target);
+}

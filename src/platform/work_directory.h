@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+// The run's private work directory: the work files ("art.tmp", "f1.tmp",
+// "f2.tmp", "big.tmp") live there under their usual names, never in a
+// directory other users or other runs share. It is made with mode 0700
+// beside the pictures (a hidden ".nevrath-XXXXXX" in the current directory),
+// holds a lock for the whole run, and is removed at every ending. Making one
+// also removes the directories of dead runs beside it: those whose lock can
+// be taken, owned by this user, never following a link.
+//
+// Every routine sets ErrorCode.
+
+// Makes the work directory in the current directory unless the run has one.
+void WorkDirectoryReady();
+// Makes it inside parent_host (an existing host directory) instead; for
+// callers whose work files must not follow the current directory.
+void WorkDirectoryReadyIn(const std::string& parent_host);
+// When the run's work directory lies elsewhere than the current directory,
+// removes it, so the next work file goes beside the pictures written here.
+void WorkDirectoryFollowCurrent();
+// Removes the work directory with everything in it (ErrorCode unchanged).
+void WorkDirectoryRemove();
+// The directory's host path, "" when the run has none.
+std::string WorkDirectoryPath();
+// A descriptor of the directory for opening work files relative to it, -1
+// (ErrorCode set) when it cannot be made.
+int WorkDirectoryDescriptor();
+
+// The work files by name, inside the work directory.
+void WorkFileDelete(const std::string& name);
+void WorkFileRename(const std::string& from, const std::string& to);
+// Gives the finished work file its place at dos_path by one rename, so the
+// file there is always either the old one or the whole new one. A symbolic
+// link at dos_path is replaced, never written through; an existing file the
+// user may not write is left as it is (ErrorCode 5).
+void WorkFilePublish(const std::string& name, const std::string& dos_path);

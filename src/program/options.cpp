@@ -1,0 +1,111 @@
+#include "program/options.h"
+
+#include "platform/error_lines.h"
+#include "platform/option_scan.h"
+
+namespace {
+
+enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson };
+
+struct OptionRow {
+  OptionSpec Spec;
+  const char* Help;  // the usage text's line after the option's names
+};
+
+// One row per option; an option taking a value names it in its help line.
+const OptionRow kOptionTable[] = {
+    {{kHelp, 'h', "help", false}, "show this text and exit"},
+    {{kVersion, 0, "version", false}, "show the version and exit"},
+    {{kKeepGoing, 'k', "keep-going", false},
+     "go on after an archive that fails; a closing line on\n"
+     "                      standard error then names each that failed"},
+    {{kQuiet, 'q', "quiet", false}, "in a pipe or script, print nothing but errors"},
+    {{kFormat, 0, "format", true}, "png|pcx: the pictures' format (default pcx)"},
+    {{kOutputDirectory, 'o', "output-dir", true},
+     "DIR: write the pictures of the named archives into DIR\n"
+     "                      (made when missing) instead of beside the archives"},
+    {{kList, 'l', "list", false},
+     "show what each named archive holds and what converting\n"
+     "                      it would write; nothing is written"},
+    {{kJson, 0, "json", false}, "with --list: one JSON document on standard output"},
+};
+
+void TakeOption(ProgramOptions& options, const OptionUse& use) {
+  switch (use.Id) {
+    case kHelp: options.Help = true; break;
+    case kVersion: options.Version = true; break;
+    case kKeepGoing: options.KeepGoing = true; break;
+    case kQuiet: options.Quiet = true; break;
+    case kFormat: options.Format = use.Value; break;
+    case kOutputDirectory:
+      options.OutputDirectoryGiven = true;
+      options.OutputDirectory = use.Value;
+      break;
+    case kList: options.List = true; break;
+    case kJson: options.Json = true; break;
+    default: break;
+  }
+}
+
+std::string OptionNames(const OptionSpec& spec) {
+  std::string names = spec.ShortName != 0 ? std::string("-") + spec.ShortName : std::string("  ");
+  if (spec.LongName != nullptr) names += std::string(spec.ShortName != 0 ? ", --" : "  --") + spec.LongName;
+  return names;
+}
+
+}  // namespace
+
+ProgramOptions ParseProgramOptions(int argc, char** argv) {
+  std::vector<OptionSpec> specs;
+  for (const OptionRow& row : kOptionTable) specs.push_back(row.Spec);
+  const OptionScan scan = ScanOptions(argc, argv, specs);
+  ProgramOptions options;
+  if (scan.Failure != OptionScanFailure::None) {
+    const char* what = scan.Failure == OptionScanFailure::Unknown        ? "unknown option"
+                       : scan.Failure == OptionScanFailure::MissingValue ? "missing value for option"
+                                                                          : "no value is taken by option";
+    options.UsageError =
+        "nevrath: " + std::string(what) + " '" + ShownOnOneLine(scan.Offending) + "' (see 'nevrath --help')";
+    return options;
+  }
+  for (const OptionUse& use : scan.Options) TakeOption(options, use);
+  options.Operands = scan.Operands;
+  if (options.Json && !options.List) {
+    options.UsageError = "nevrath: --json goes with --list (see 'nevrath --help')";
+  } else if (options.List && options.Operands.empty()) {
+    options.UsageError = "nevrath: --list needs an archive or a pattern (see 'nevrath --help')";
+  }
+  return options;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: nevrath [OPTION]... [--] [ARCHIVE-OR-PATTERN]...\n"
+      "Converts TLB art archives into PCX (or PNG) pictures.\n"
+      "\n"
+      "Without arguments nevrath shows its menu: convert one archive picked from a\n"
+      "list, convert every archive of the input directory, or change the input\n"
+      "directory.\n"
+      "\n"
+      "Each argument names an archive or a pattern, with an optional directory part\n"
+      "(\"/\" or \"\\\" separate directories; \".tlb\" is added when missing), and is\n"
+      "converted without questions; the pictures are written into that directory:\n"
+      "  nevrath castle          converts castle.tlb of the input directory\n"
+      "  nevrath '*'             converts every archive of the input directory\n"
+      "  nevrath ~/art/alw1      converts alw1.tlb in ~/art\n"
+      "  nevrath -- -odd         converts -odd.tlb: \"--\" ends the options\n"
+      "\n"
+      "Options may stand anywhere before \"--\":\n";
+  for (const OptionRow& row : kOptionTable) {
+    std::string names = OptionNames(row.Spec);
+    names.resize(20, ' ');
+    text += "  " + names + row.Help + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 when everything asked was done, 1 after an error or when an\n"
+      "argument matched nothing, a directory could not be entered or Esc ended the\n"
+      "run, 2 for a usage error, 128 + N after signal N. Each failure prints one line\n"
+      "on standard error naming the archive.\n";
+  return text;
+}

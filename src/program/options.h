@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The command line's options, GNU style. Each option is one row of the table
+// in options.cpp (its names, its help line) and one case of its handling.
+struct ProgramOptions {
+  bool Help = false;
+  bool Version = false;
+  bool KeepGoing = false;
+  bool Quiet = false;
+  std::string Format;           // --format, as typed; empty when not given
+  bool OutputDirectoryGiven = false;
+  std::string OutputDirectory;  // -o / --output-dir
+  bool List = false;            // -l / --list
+  bool Json = false;            // --json, with --list
+  std::vector<std::string> Operands;  // archive names and patterns, as typed
+  std::string UsageError;             // the line for standard error, or empty
+};
+
+ProgramOptions ParseProgramOptions(int argc, char** argv);
+// The usage text: what the program does and every option of the table.
+std::string UsageText();

@@ -1,0 +1,46 @@
+#include "shell/failure_words.h"
+
+#include "platform/error_code.h"
+#include "shell/console.h"
+#include "shell/conversion_state.h"
+#include "shell/termination.h"
+
+namespace {
+
+// Stages that read the archive itself: its tables and headers, its pixel
+// bytes, and its palette record.
+bool ReadingArchive(std::int16_t section) {
+  return section == kSectionStartReader || section == kSectionFetching || section == kSectionConverting ||
+         section == kSectionStoring;
+}
+
+std::string EndOfFileWords() {
+  const std::int16_t section = Ending.SectionNumber;
+  if (section == kSectionPalette) return "the archive ends inside its palette";
+  if (!ReadingArchive(section)) return "a work file ends too soon";
+  if (Conversion.ImagesDone <= 0) return "the archive ends before its first image";
+  return "the archive ends inside image " + NumberText(Conversion.ImagesDone);
+}
+
+std::string PlainWords(std::uint8_t code) {
+  switch (code) {
+    case kErrFileNotFound: return "no such file";
+    case kErrPathNotFound: return "no such directory";
+    case kErrTooManyOpenFiles: return "too many open files";
+    case kErrAccessDenied: return "permission denied";
+    case kErrInvalidDrive: return "no such drive";
+    case kErrNoMoreFiles: return "no more matching files";
+    case kErrSlotNotOpen: return "a file was closed that was not open";
+    case kErrTextCut: return "a name or line is longer than the program can hold";
+    case kErrNotOpenForWriting: return "a file was written that was not open for writing";
+    case kErrNotOpenForReading: return "a file was read that was not open for reading";
+    case kErrEndOfFile: return EndOfFileWords();
+    case kErrSlotInUse: return "a file was opened twice";
+    case kErrShortWrite: return "no space left on the disk";
+    default: return "a file operation failed";
+  }
+}
+
+}  // namespace
+
+std::string FailureWords(std::uint8_t code) { return PlainWords(code) + " (error " + NumberText(code) + ")"; }
