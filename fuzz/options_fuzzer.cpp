@@ -19,6 +19,22 @@ namespace {
   std::abort();
 }
 
+// Whether an option argument takes the next argument as its value: a long
+// option that takes one (or a prefix that names only it) without "=", or a
+// cluster of short options whose last is -o.
+bool TakesNextArgument(const std::string& arg) {
+  if (arg.rfind("--", 0) == 0) {
+    const std::string name = arg.substr(2);
+    if (name.empty() || name.find('=') != std::string::npos) return false;
+    for (const char* long_name : {"format", "output-dir"}) {
+      if (std::string(long_name).rfind(name, 0) == 0) return true;
+    }
+    return false;
+  }
+  const std::size_t o = arg.find('o', 1);
+  return o != std::string::npos && o == arg.size() - 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the first "--", every argument as it is.
   std::size_t next = 0;
   bool after_end = false;
+  bool value_next = false;
   for (const std::string& arg : args) {
+    if (value_next) {
+      value_next = false;
+      continue;
+    }
+    if (!after_end && arg.size() > 1 && arg[0] == '-' && arg != "--") value_next = TakesNextArgument(arg);
     if (after_end || arg.empty() || arg == "-" || arg[0] != '-') {
       if (next >= options.Operands.size() || options.Operands[next] != arg) Finding("an operand lost: " + arg);
       ++next;
