@@ -2,38 +2,42 @@
 # The batch of the engine benchmark (40 archives of 20 images, made by
 # bench/make_bench_archives.cpp) converted as one command-line run,
 # `nevrath '*.tlb'`, beside its floor from the same run: cp writing the same
-# output bytes into as many files. Prints the median wall time of RUNS runs
-# (each from a directory without pictures) and the peak resident memory.
-# Usage: bench/batch_floor_bench.sh [build-dir]   (RUNS=5)
+# output bytes into as many files, the two run in turn (nevrath, cp, nevrath,
+# ...). Prints the median wall time of each (nevrath's runs each from a
+# directory without pictures), the median of the pairs' ratios and the peak
+# resident memory.
+# Usage: bench/batch_floor_bench.sh [build-dir]   (PAIRS=11)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-runs=${RUNS:-5}
+pairs=${PAIRS:-11}
 # shellcheck source=bench/measure.sh
 source "$root/bench/measure.sh"
 ensure_release_build "$root" "$build"
-need_tools /usr/bin/time
 
 work="$(mktemp -d /tmp/nevrath-bench-batch-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+build_bench_tools "$root" "$work"
 g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_bench_archives.cpp" \
   "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$work/make_archives"
 (cd "$work" && ./make_archives)
 rm -rf "$work/big"
 
 cd "$work/batch"
-read -r ours_s ours_kib ours_status < <(MEASURE_BEFORE='rm -f ./*.pcx' measure_runs "$runs" "$build/nevrath" '*.tlb')
+"$build/nevrath" '*.tlb' </dev/null >/dev/null
 pictures=$(find . -name '*.pcx' | wc -l)
 bytes=$(find . -name '*.pcx' -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-cd "$work"
-read -r cp_s cp_kib cp_status < <(MEASURE_BEFORE='rm -rf floor && mkdir floor' \
-  measure_runs "$runs" sh -c 'cp batch/*.pcx floor/')
+PAIR_A=("$build/nevrath" '*.tlb')
+PAIR_BEFORE_A='rm -f ./*.pcx'
+PAIR_B=(sh -c 'cp ./*.pcx ../floor/')
+PAIR_BEFORE_B='rm -rf ../floor && mkdir ../floor'
+read -r ours_s cp_s ratio ours_kib cp_kib status < <(measure_pair "$pairs")
 
-printf '%-52s %8s %10s\n' "run (median of $runs)" "seconds" "peak MiB"
-if [ "$ours_status" -ne 0 ]; then echo "nevrath failed (status $ours_status)"; exit 1; fi
+printf '%-52s %8s %10s\n' "run (median of $pairs pairs)" "seconds" "peak MiB"
+if [ "$status" -ne 0 ]; then echo "a run failed (status $status)"; exit 1; fi
 printf '%-52s %8.3f %10s\n' "nevrath '*.tlb': 40 archives, $pictures pictures" "$ours_s" "$(mib "$ours_kib")"
 printf '%-52s %8.3f %10s\n' "cp of the same $bytes bytes into $pictures files" "$cp_s" "$(mib "$cp_kib")"
-awk -v a="$ours_s" -v b="$cp_s" 'BEGIN { printf "batch: nevrath takes %.1f times as long as cp\n", a / b }'
-echo "RESULT batch $ours_s $ours_kib $cp_s $pictures $bytes" >>"${BENCH_RESULTS:-/dev/null}"
+printf 'batch: nevrath takes %.2f times as long as cp (median of the pairs)\n' "$ratio"
+echo "RESULT batch $ours_s $ours_kib $cp_s $pictures $bytes $ratio" >>"${BENCH_RESULTS:-/dev/null}"

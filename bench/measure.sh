@@ -68,3 +68,45 @@ magick_policy() {
 </policymap>
 POLICY
 }
+
+# build_bench_tools ROOT DIR: the benchmark's own programs, built into DIR:
+# run_timed (times one run), make_big_image (one 1020-wide image of a given
+# height and storage format) and floor_converter (the plain converters).
+build_bench_tools() {
+  local root=$1 dir=$2
+  g++ -O2 -std=c++20 "$root/bench/run_timed.cpp" -o "$dir/run_timed"
+  build_big_image_maker "$root" "$dir"
+  g++ -O2 -std=c++20 -I"$root/src" "$root/bench/floor_converter.cpp" \
+    "$root/src/output/built_in_palette.cpp" -o "$dir/floor_converter"
+  RUN_TIMED="$dir/run_timed"
+}
+
+# measure_pair RUNS: runs the command in the array PAIR_A and the one in
+# PAIR_B in turn, A then B, RUNS times each, every run timed by run_timed
+# (RUN_TIMED, from build_bench_tools); PAIR_BEFORE_A and PAIR_BEFORE_B, when
+# set, are evaluated before each run of their side, outside the time. Since
+# the two sides of a pair run moments apart, the machine's drift falls on
+# both alike. Prints "A-median-s B-median-s ratio A-peak-KiB B-peak-KiB
+# status", the ratio being the median over the pairs of A's time over B's.
+measure_pair() {
+  local runs=$1 n a b status=0 s kib code
+  local a_times=() b_times=() ratios=() a_peak=0 b_peak=0
+  for n in $(seq "$runs"); do
+    [ -n "${PAIR_BEFORE_A:-}" ] && eval "$PAIR_BEFORE_A"
+    read -r s kib code < <("$RUN_TIMED" "${PAIR_A[@]}")
+    [ "$code" -ne 0 ] && status=$code
+    [ "$kib" -gt "$a_peak" ] && a_peak=$kib
+    a=$s
+    [ -n "${PAIR_BEFORE_B:-}" ] && eval "$PAIR_BEFORE_B"
+    read -r s kib code < <("$RUN_TIMED" "${PAIR_B[@]}")
+    [ "$code" -ne 0 ] && status=$code
+    [ "$kib" -gt "$b_peak" ] && b_peak=$kib
+    b=$s
+    a_times+=("$a")
+    b_times+=("$b")
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f", (b > 0 ? a / b : 0) }')")
+  done
+  median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  printf '%s %s %s %d %d %d\n' "$(median_of "${a_times[@]}")" "$(median_of "${b_times[@]}")" \
+    "$(median_of "${ratios[@]}")" "$a_peak" "$b_peak" "$status"
+}

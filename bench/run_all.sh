@@ -3,6 +3,9 @@
 # this run:
 #   bench/engine_bench.sh        the batch and a 1020 x 8000 image, as the engine measures them
 #   bench/batch_floor_bench.sh   the batch beside cp of its output bytes
+#   bench/floor_bench.sh         1020 x 8000 in every format beside the plain
+#                                converters (in memory, through a work file)
+#                                and ImageMagick
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
 #   bench/big_directory_bench.sh each archive's cost beside 2,000 and 200,000 other names
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
@@ -26,6 +29,9 @@ bash "$root/bench/engine_bench.sh" "$build"
 echo
 echo "== batch and its floor (bench/batch_floor_bench.sh)"
 bash "$root/bench/batch_floor_bench.sh" "$build"
+echo
+echo "== the floors of the work (bench/floor_bench.sh)"
+bash "$root/bench/floor_bench.sh" "$build"
 echo
 echo "== big images (bench/big_image_bench.sh)"
 bash "$root/bench/big_image_bench.sh" "$build" 8000 32767
@@ -59,13 +65,24 @@ while read -r tag kind rest; do
       fi
       ;;
     batch)
-      ours_s=$1 cp_s=$3
-      printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.1f times (goal: at most 6): %s\n' \
-        "$ours_s" "$cp_s" "$(awk "BEGIN { print $ours_s / $cp_s }")" "$(verdict "$ours_s <= 6 * $cp_s")"
+      ours_s=$1 cp_s=$3 ratio=$6
+      printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.2f times (goal: at most 2.5): %s\n' \
+        "$ours_s" "$cp_s" "$ratio" "$(verdict "$ratio <= 2.5")"
+      ;;
+    floor)
+      format=$1 peer=$2 ours_s=$3 peer_s=$4 ratio=$5
+      case "$peer" in
+        memory) goal=2.5; [ "$format" = 16 ] && goal=2.0; what="the in-memory floor" ;;
+        bands) goal=1.4; what="the work-file floor" ;;
+        magick) goal=0.25; what="ImageMagick" ;;
+      esac
+      printf 'speed, 1020 x 8000 format %s: %.3f s against %s %.3f s, %.2f times (goal: at most %s): %s\n' \
+        "$format" "$ours_s" "$what" "$peer_s" "$ratio" "$goal" "$(verdict "$ratio <= $goal")"
       ;;
     bigdir)
       printf 'directory of 200,000 names: %.2f x the cost per archive beside 2,000 (goal: at most 1.2): %s\n' \
         "$3" "$(verdict "$3 <= 1.2")"
+      ;;
     png)
       ours_s=$1 im_s=$2 ours_bytes=$3 im_bytes=$4 tall_kib=$5
       printf 'PNG speed, 1020 x 8000: %.3f s against ImageMagick %.3f s, %.2f of its time (goal: at most 0.8): %s\n' \

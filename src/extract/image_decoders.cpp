@@ -2,6 +2,7 @@
 
 #include "extract/bytes_at_hand.h"
 #include "extract/packed_rows.h"
+#include "extract/planar_bands.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
 #include "platform/error_code.h"
@@ -177,21 +178,34 @@ void DecodeImage() {
   switch (ImageHeader.Format) {
     case kOpaquePlanar:
       StartCursor(last, size);
+      if (PlanarBandsFit(PixelCursor.ImageSize, 1)) {
+        DecodePlanarBands(kOpaquePlanar);
+        break;
+      }
       StartPixelReader();
       DecodeWholeImagePlanes<false, false>();
       break;
     case kTransparentPlanar:
-      FillTransparent(size);
       StartCursor(last, size);
       PixelCursor.SkipTransparent = 1;
+      if (PlanarBandsFit(PixelCursor.ImageSize, 1)) {
+        DecodePlanarBands(kTransparentPlanar);
+        break;
+      }
+      FillTransparent(size);
       StartPixelReader();
       DecodeWholeImagePlanes<false, true>();
       break;
     case kLayeredPlanar:
-      FillTransparent(size);
       StartCursor(last, size);
       PixelCursor.Layers = 2;
       PixelCursor.SkipTransparent = 1;
+      if (PlanarBandsFit(PixelCursor.ImageSize, 2)) {
+        PixelCursor.SkipZero = 1;
+        DecodePlanarBands(kLayeredPlanar);
+        break;
+      }
+      FillTransparent(size);
       StartPixelReader();
       DecodeWholeImagePlanes<false, true>();
       // Layer 2 paints over layer 1 wherever it holds a colour other than 0

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "platform/console_backend.h"
 #include "platform/process.h"
 #include "platform/screen_model.h"
@@ -9,8 +11,18 @@
 // far more than a unit of work, and a few hundred units pass in microseconds.
 static constexpr int kTicksPerLook = 256;
 
+namespace {
+
+// The dot's text is made once: a dot falls due once every TickInterval
+// units, millions of times over a large image.
+const std::string kDot = ".";
+
+void DrawDot() { PrintText(kDot); }
+
+}  // namespace
+
 void ProgressDot() {
-  PrintText(".");
+  DrawDot();
   Screen.tick_counter = 0;
 }
 
@@ -31,17 +43,11 @@ void ProgressTicks(std::int32_t count) {
     for (std::int32_t n = 0; n < count; ++n) ProgressTick();
     return;
   }
-  // Dots fall where the counter reaches the interval.
-  std::int32_t left = count;
-  while (left > 0) {
-    const std::int32_t to_dot = interval - Screen.tick_counter;
-    if (left < to_dot) {
-      Screen.tick_counter = static_cast<std::int16_t>(Screen.tick_counter + left);
-      break;
-    }
-    left -= to_dot;
-    ProgressDot();
-  }
+  // A dot wherever the counter reaches the interval: the counting is
+  // arithmetic, and only the dots due are drawn.
+  const std::int32_t total = Screen.tick_counter + count;
+  Screen.tick_counter = static_cast<std::int16_t>(total % interval);
+  for (std::int32_t dots = total / interval; dots > 0; --dots) DrawDot();
   Screen.ticks_until_look -= count;
   if (Screen.ticks_until_look <= 0) ProgressLook();
 }

@@ -350,3 +350,57 @@ TEST(StretchDecoding, DataEndingInsideAnImageEndsInTheErrorReport) {
     EXPECT_EQ(report.Text(3, 2, 33), "Error occurred in section:      2") << report.Dump();
   }
 }
+
+// Images of several bands (the planar formats put a band of rows together in
+// memory before it is written): the units are counted as the dots on the
+// screen and the counter after the last one.
+TEST(StretchDecoding, ImagesOfManyBandsDecodeAsOneByOne) {
+  TempDir dir;
+  InDirectory in(dir);
+  std::mt19937 random(77);
+  struct Case {
+    std::uint8_t format;
+    int width, height;
+    std::uint32_t start, junk_after;
+  };
+  const Case cases[] = {
+      {kOpaquePlanar, 1020, 600, 3, 0},    {kOpaquePlanar, 12, 22000, 0, 5},
+      {kTransparentPlanar, 1020, 517, 8, 11}, {kTransparentPlanar, 252, 1100, 1, 0},
+      {kLayeredPlanar, 1020, 301, 5, 0},   {kLayeredPlanar, 36, 7300, 2, 9},
+      {kPackedRows, 1020, 400, 0, 3},     {kSparseRuns, 1020, 300, 6, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t size = static_cast<std::uint32_t>(c.width * c.height);
+    Bytes file;
+    AddBytes(file, c.start, random);
+    if (c.format == kPackedRows) {
+      AddPackedStream(file, size, random);
+    } else if (c.format == kSparseRuns) {
+      AddSparseLists(file, c.width, c.height, random);
+    } else {
+      AddBytes(file, size, random);
+      if (c.format == kLayeredPlanar) {
+        AddBytes(file, (8 - size % 8) % 8, random);
+        AddBytes(file, size, random);
+      }
+    }
+    AddBytes(file, c.junk_after, random);
+    SCOPED_TRACE("format " + std::to_string(c.format) + ", " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height));
+    const Outcome expected = OneByOne(file, c.start, c.width, c.height).Decode(c.format);
+
+    StartDecoding(dir, AsString(file), c.start, c.format, c.width, c.height);
+    ScreenReset();
+    Startup.TickInterval = 32000;
+    Ending.SectionNumber = 0;
+    DecodeImage();
+    std::int32_t dots = 0;
+    for (const auto& row : Screen.cells) {
+      for (const ScreenCell& cell : row) dots += cell.ch == '.';
+    }
+    EXPECT_EQ(dots * 32000 + Screen.tick_counter, expected.units);
+    EXPECT_EQ(Ending.SectionNumber, expected.section);
+    EXPECT_EQ(SlotPosition(kInputSlot), expected.end_position);
+    EXPECT_TRUE(FinishDecoding(dir) == expected.pixels);
+  }
+}

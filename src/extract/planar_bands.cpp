@@ -1,0 +1,198 @@
+#include "extract/planar_bands.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "extract/image_decoders.h"
+#include "output/pixel_reader.h"
+#include "output/work_files.h"
+#include "platform/error_code.h"
+#include "platform/file_slots.h"
+#include "shell/console.h"
+#include "shell/conversion_state.h"
+#include "shell/termination.h"
+
+namespace {
+
+// Each plane's part of a band is read in one piece of at least this many
+// bytes (when the image is that large): as large as the slot's own window,
+// so the read goes straight from the file into the band's storage.
+constexpr std::uint32_t kPlanePartBytes = 65536;
+// A plane row is at most 255 bytes (1020 pixels).
+constexpr std::uint32_t kLongestPlaneRow = 255;
+constexpr std::uint32_t kPlanePartRoom = kPlanePartBytes + kLongestPlaneRow;
+
+// Fixed storage: the stored bytes of the band's four planes, and the band.
+std::uint8_t g_planes[4][kPlanePartRoom];
+std::uint8_t g_band[4 * kPlanePartRoom];
+
+std::uint32_t WholeGroups(std::uint32_t size) { return size / 8 + (size % 8 != 0 ? 1 : 0); }
+
+// Ticks counted and not yet handed on, handed on before every file operation
+// that can fail, so the dots shown before an error report are those of the
+// work done before it.
+struct BandTicks {
+  std::int32_t pending = 0;
+  void Pass() {
+    ProgressTicks(pending);
+    pending = 0;
+  }
+};
+
+void ReadPlanePart(BandTicks& ticks, std::uint32_t position, std::uint8_t* bytes,
+                   std::uint32_t count) {
+  ticks.Pass();
+  Ending.SectionNumber = kSectionFetching;
+  SlotSeek(kInputSlot, position);
+  if (ErrorCode != 0) ReportErrorAndAbort();
+  SlotRead(kInputSlot, bytes, static_cast<std::int32_t>(count));
+  if (ErrorCode != 0) ReportErrorAndAbort();
+}
+
+// Reads the band's part of each plane of a layer (plane k of the band's rows
+// starts at layer + k x size / 4 + first row x W / 4).
+void ReadLayerPart(BandTicks& ticks, std::uint32_t layer, std::uint32_t size,
+                   std::uint32_t part_start, std::uint32_t part_bytes) {
+  for (std::uint32_t plane = 0; plane < 4; ++plane) {
+    ReadPlanePart(ticks, layer + plane * (size / 4) + part_start, g_planes[plane], part_bytes);
+  }
+}
+
+// The band in row order: pixel 4i + k of the band is byte i of plane k.
+// Sixteen bytes of each plane at a time where the machine has the vectors.
+void InterleavePlanes(std::uint32_t part_bytes) {
+  const std::uint8_t* p0 = g_planes[0];
+  const std::uint8_t* p1 = g_planes[1];
+  const std::uint8_t* p2 = g_planes[2];
+  const std::uint8_t* p3 = g_planes[3];
+  std::uint8_t* band = g_band;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= part_bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
+    const __m128i ab_low = _mm_unpacklo_epi8(a, b);
+    const __m128i ab_high = _mm_unpackhi_epi8(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi8(c, d);
+    const __m128i cd_high = _mm_unpackhi_epi8(c, d);
+    __m128i* to = reinterpret_cast<__m128i*>(band + 4 * i);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+  }
+#endif
+  for (; i < part_bytes; ++i) {
+    band[4 * i] = p0[i];
+    band[4 * i + 1] = p1[i];
+    band[4 * i + 2] = p2[i];
+    band[4 * i + 3] = p3[i];
+  }
+}
+
+std::int32_t CountNot(const std::uint8_t* bytes, std::uint32_t count, std::uint8_t value) {
+  std::int32_t found = 0;
+  for (std::uint32_t i = 0; i < count; ++i) found += bytes[i] != value;
+  return found;
+}
+
+// Layer 2 of the layered format paints every byte other than 0 and 255 over
+// layer 1; returns the pixels painted.
+std::int32_t PaintLayer(std::uint32_t part_bytes) {
+  std::int32_t painted = 0;
+  for (std::uint32_t plane = 0; plane < 4; ++plane) {
+    const std::uint8_t* from = g_planes[plane];
+    std::uint8_t* to = g_band + plane;
+    for (std::uint32_t i = 0; i < part_bytes; ++i) {
+      const std::uint8_t value = from[i];
+      const bool paints = static_cast<std::uint8_t>(value + 1) > 1;  // neither 255 nor 0
+      to[4 * i] = paints ? value : to[4 * i];
+      painted += paints;
+    }
+  }
+  return painted;
+}
+
+}  // namespace
+
+bool PlanarBandsFit(std::uint32_t size, int layers) {
+  const std::uint32_t start = SlotPosition(kInputSlot);
+  const bool known = ErrorCode == 0;
+  const std::uint32_t length = SlotSize(kInputSlot);
+  ErrorCode = 0;
+  if (!known || length <= start) return false;
+  const std::uint64_t needed = std::uint64_t{8} * WholeGroups(size) * static_cast<std::uint32_t>(layers);
+  return length - start >= needed;
+}
+
+void DecodePlanarBands(std::uint8_t format) {
+  const std::uint32_t width = static_cast<std::uint32_t>(PixelCursor.Width);
+  const std::uint32_t size = PixelCursor.ImageSize;
+  const std::uint32_t plane_row = width / 4;
+  const std::uint32_t groups = WholeGroups(size);
+  const bool layered = format == kLayeredPlanar;
+  BandTicks ticks;
+  // The prefill of the transparent formats is written over in full by the
+  // bands: only its pieces are counted.
+  if (format != kOpaquePlanar) ticks.pending += static_cast<std::int32_t>(size / 80 + (size % 80 != 0));
+  StartPixelReader();
+  const std::uint32_t layer1 = PixelReader.StartPosition;
+  const std::uint32_t layer2 = layer1 + 8 * groups;
+
+  const std::uint32_t band_rows = (kPlanePartBytes + plane_row - 1) / plane_row;
+  const std::uint32_t height = size / width;
+  std::uint32_t taken = 0;  // bytes of each layer taken so far
+  for (std::uint32_t row = 0; row < height; row += band_rows) {
+    const std::uint32_t rows = height - row < band_rows ? height - row : band_rows;
+    const std::uint32_t part_start = row * plane_row;
+    const std::uint32_t part_bytes = rows * plane_row;
+    const std::uint32_t band_bytes = 4 * part_bytes;
+    const std::uint32_t groups_before = WholeGroups(taken);
+    taken += band_bytes;
+    const std::int32_t groups_started = static_cast<std::int32_t>(WholeGroups(taken) - groups_before);
+
+    ReadLayerPart(ticks, layer1, size, part_start, part_bytes);
+    InterleavePlanes(part_bytes);
+    ticks.pending += groups_started;
+    ticks.pending += format == kOpaquePlanar ? static_cast<std::int32_t>(band_bytes)
+                                             : CountNot(g_band, band_bytes, 255);
+    if (layered) {
+      ReadLayerPart(ticks, layer2, size, part_start, part_bytes);
+      ticks.pending += groups_started + PaintLayer(part_bytes);
+    }
+
+    ticks.Pass();
+    Ending.SectionNumber = kSectionStoring;
+    SlotSeek(kOutputSlot, row * width);
+    if (ErrorCode != 0) ReportErrorAndAbort();
+    SlotWrite(kOutputSlot, g_band, static_cast<std::int32_t>(band_bytes));
+    if (ErrorCode != 0) ReportErrorAndAbort();
+  }
+
+  // The reader ends where the reading group by group ends: after the last
+  // layer's groups, within its last group when the size is not a multiple
+  // of 8.
+  const std::uint32_t last_layer = layered ? layer2 : layer1;
+  const std::uint32_t end = last_layer + 8 * groups;
+  PixelReader.StartPosition = last_layer;
+  PixelReader.WholeGroupsLeft = (PixelReader.FileLength - last_layer) / 8 - groups;
+  PixelReader.TailTaken = 0;
+  Ending.SectionNumber = kSectionFetching;
+  if (size % 8 != 0) {
+    SlotSeek(kInputSlot, end - 8);
+    if (ErrorCode == 0) SlotRead(kInputSlot, PixelReader.Group, 8);
+    if (ErrorCode != 0) ReportErrorAndAbort();
+    PixelReader.ByteIndex = static_cast<std::int16_t>(size % 8);
+  } else {
+    SlotSeek(kInputSlot, end);
+    if (ErrorCode != 0) ReportErrorAndAbort();
+    PixelReader.ByteIndex = 8;
+  }
+  PixelCursor.Position = 4;
+  PixelCursor.Remaining = 0;
+  Ending.SectionNumber = kSectionConverting;
+}
