@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is
-# missing. "build" needs the compiler, CMake and ncursesw; "test" adds
+# missing. "build" needs the compiler, CMake, ncursesw and libpng; "test" adds
 # GoogleTest, tmux and the independent picture readers; "bench" is "test"
 # with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
 # (the tests build the fuzz targets too).
 set -eu
-want=(g++ cmake make libncurses-dev)
+want=(g++ cmake make libncurses-dev libpng-dev)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   want+=(libgtest-dev googletest tmux ncurses-term netpbm imagemagick python3-pil)
 fi

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/composition_observer.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
@@ -12,6 +13,7 @@
 #include "shell/termination.h"
 
 PageRecord Page;
+CompositionObserverRecord CompositionObserver;
 
 namespace {
 
@@ -33,6 +35,9 @@ void Place(std::int32_t x, std::int32_t y, std::int32_t canvas_width, std::int32
   const std::uint32_t offset =
       static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(canvas_width) +
       static_cast<std::uint32_t>(x);
+  if (CompositionObserver.ImageCopied != nullptr) {
+    CompositionObserver.ImageCopied(offset, static_cast<std::uint32_t>(canvas_width));
+  }
   BlitImage(offset, static_cast<std::uint32_t>(canvas_width), ImageHeader.Width,
             ImageHeader.Height);
 }
@@ -72,6 +77,7 @@ void StartPage() {
 void PrepareSpriteCanvas() {
   Ending.SectionNumber = kSectionSpriteCanvas;
   PrintText("Extracting");
+  if (CompositionObserver.CanvasBegun != nullptr) CompositionObserver.CanvasBegun();
   const std::int32_t size = kScreenWidth * kSpriteCanvasHeight;
   std::memset(ReadBuffer.Bytes, 0, static_cast<std::size_t>(size));
   for (const SpriteFrame& frame : kSpriteFrames) {

@@ -8,6 +8,12 @@
 // One command-line run for one argument.
 void CommandLineRun(const std::string& argument);
 
+// `--pack` stands among the arguments (before any "--").
+bool IsPackCommand(int argc, char** argv);
+// Packs the edited pictures of the named archives back into new archives,
+// then ends the program with the packing's status.
+[[noreturn]] void RunPackCommand(int argc, char** argv);
+
 // Tells the ending what the dialog needs of it.
 void RegisterEndingSteps();
 

@@ -29,7 +29,16 @@ static void PrintUsage() {
       "  nevrath ~/art/alw1      converts alw1.tlb in ~/art\n"
       "\n"
       "  -h, --help     show this text and exit\n"
-      "      --version  show the version and exit\n",
+      "      --version  show the version and exit\n"
+      "\n"
+      "nevrath --pack [OPTION...] ARCHIVE-OR-PATTERN...\n"
+      "Packs the pictures of each archive, as edited since its conversion, back into\n"
+      "a new archive; only the images whose visible pixels changed are stored anew.\n"
+      "      --from DIR        read the pictures from DIR (default: where the\n"
+      "                        conversion writes them)\n"
+      "  -o, --output DIR      write the new archives into DIR (default: packed)\n"
+      "      --format pcx|png  the pictures' format (default: pcx)\n"
+      "      --ignore-palette  pack the indices of pictures whose palette changed\n",
       stdout);
 }
 
@@ -54,6 +63,7 @@ void ProgramEntry(int argc, char** argv) {
     std::fflush(stdout);
     std::exit(0);
   }
+  if (IsPackCommand(argc, argv)) RunPackCommand(argc, argv);
   RegisterEndingSteps();
   ProcessInstallSignalHandlers();
   for (int i = 0; i < argc; ++i) {

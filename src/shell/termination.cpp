@@ -65,5 +65,6 @@ void DeleteWorkFilesHere() {
 void CleanUpWorkFiles() {
   DeleteWorkFilesHere();
   if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
+  if (EndingSteps.DeletePrivateFiles != nullptr) EndingSteps.DeletePrivateFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

@@ -17,6 +17,8 @@ struct EndingStepsRecord {
   // Deletes work files kept outside the current directory (the directory
   // dialog's, whose walk may have left another current directory).
   void (*DeleteOtherWorkFiles)() = nullptr;
+  // Removes a private directory of work in progress (the packer's).
+  void (*DeletePrivateFiles)() = nullptr;
 };
 extern EndingStepsRecord EndingSteps;
 

@@ -1,0 +1,298 @@
+#include "pack/pack_archive.h"
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "pack/archive_contents.h"
+#include "pack/archive_rebuild.h"
+#include "pack/image_encoders.h"
+#include "pack/indexed_picture.h"
+#include "pack/picture_coverage.h"
+#include "pack/reference_pictures.h"
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/whole_files.h"
+#include "shell/frontend_state.h"
+#include "shell/settings.h"
+#include "shell/termination.h"
+
+namespace {
+
+// The private directory of the archive being packed, removed at every
+// ending, the error report's included.
+std::string private_directory;
+
+void RemovePrivateFiles() {
+  if (private_directory.empty()) return;
+  RemovePrivateDirectory(private_directory);
+  private_directory.clear();
+}
+
+// The pixels the pictures ask of one image: -1 where no picture shows it.
+struct ImageDemand {
+  std::vector<std::int16_t> Values;
+  std::string Picture;  // the first picture that shows it
+};
+
+struct PackWork {
+  const PackSource& source;
+  const PackOptions& options;
+  std::string original;  // the archive's bytes
+  ArchiveContents contents;
+  std::vector<ReferencePicture> pictures;
+  std::unordered_map<std::uint32_t, const StoredImage*> images;  // by position, first entry
+  std::map<std::uint32_t, ImageDemand> demands;
+  std::int32_t missing = 0;
+  std::string refusal;
+};
+
+std::string ImageLabel(const PackWork& work, std::uint32_t position) {
+  const StoredImage& image = *work.images.at(position);
+  std::string label = "image " + std::to_string(image.Entry);
+  if (work.contents.Layout.MultiSet != 0) label += " of set " + std::to_string(image.Set);
+  return label;
+}
+
+bool Refuse(PackWork& work, const std::string& what, const std::string& why) {
+  work.refusal = what + ": " + why;
+  return false;
+}
+
+std::string PictureName(const PackWork& work, const ReferencePicture& picture) {
+  if (work.options.Format != PictureFormat::Png) return picture.Name;
+  return picture.Name.substr(0, picture.Name.size() - 4) + ".png";
+}
+
+std::string Colour(const std::vector<std::uint8_t>& palette, int entry) {
+  const std::size_t at = static_cast<std::size_t>(entry) * 3;
+  if (at + 3 > palette.size()) return "missing";
+  return std::to_string(palette[at]) + " " + std::to_string(palette[at + 1]) + " " +
+         std::to_string(palette[at + 2]);
+}
+
+bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture& user,
+                  const IndexedPicture& reference) {
+  if (work.options.IgnorePalette) return true;
+  for (int entry = 0; entry < 256; ++entry) {
+    const std::string theirs = Colour(user.Palette, entry);
+    const std::string ours = Colour(reference.Palette, entry);
+    if (theirs == ours) continue;
+    return Refuse(work, name,
+                  "palette entry " + std::to_string(entry) + " is " + theirs + " where the conversion wrote " +
+                      ours + ": its colours cannot be stored (--ignore-palette packs the indices anyway)");
+  }
+  return true;
+}
+
+// Takes what one picture shows of each visible image pixel.
+bool TakePicture(PackWork& work, const ReferencePicture& reference) {
+  const std::string name = PictureName(work, reference);
+  const std::string path = JoinDosPath(work.source.PictureDirectory, name);
+  if (!FsIsRegularFile(path)) {
+    ++work.missing;
+    return true;
+  }
+  std::string bytes;
+  ReadWholeHostFile(path, bytes);
+  if (ErrorCode != 0) return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
+  const IndexedPicture user =
+      work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes) : ReadPcxPicture(bytes);
+  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
+
+  std::string written;
+  ReadWholeHostFile(reference.Name, written);
+  const IndexedPicture ours = ReadPcxPicture(written);
+  if (ErrorCode != 0 || !ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
+  if (user.Width != ours.Width || user.Height != ours.Height) {
+    return Refuse(work, name,
+                  "the picture is " + std::to_string(user.Width) + " x " + std::to_string(user.Height) +
+                      ", the conversion writes " + std::to_string(ours.Width) + " x " +
+                      std::to_string(ours.Height));
+  }
+  if (!CheckPalette(work, name, user, ours)) return false;
+
+  const PictureCoverage coverage = CoverPicture(reference);
+  if (coverage.Width != ours.Width || coverage.Height != ours.Height) {
+    return Refuse(work, name, "the conversion's geometry does not match its own picture");
+  }
+  std::vector<ImageDemand*> demands(reference.Images.size(), nullptr);
+  for (std::size_t index = 0; index < reference.Images.size(); ++index) {
+    const PlacedImage& placed = reference.Images[index];
+    ImageDemand& demand = work.demands[placed.ImagePosition];
+    if (demand.Values.empty()) {
+      demand.Values.assign(static_cast<std::size_t>(placed.Width) * static_cast<std::size_t>(placed.Height), -1);
+      demand.Picture = name;
+    }
+    demands[index] = &demand;
+  }
+  for (std::size_t cell = 0; cell < user.Pixels.size(); ++cell) {
+    const std::uint8_t value = user.Pixels[cell];
+    const std::int32_t owner = coverage.Owner[cell];
+    const std::int32_t x = static_cast<std::int32_t>(cell % static_cast<std::size_t>(user.Width));
+    const std::int32_t y = static_cast<std::int32_t>(cell / static_cast<std::size_t>(user.Width));
+    if (owner < 0) {
+      if (value == ours.Pixels[cell]) continue;
+      return Refuse(work, name,
+                    "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                        ") lies on no image: margins, frames and empty cells are not stored in the archive");
+    }
+    ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
+    std::int16_t& wanted = demand.Values[coverage.Source[cell]];
+    if (wanted >= 0 && wanted != value) {
+      const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
+      return Refuse(work, name,
+                    ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
+                        " (pixel " + std::to_string(x) + ", " + std::to_string(y) + ")");
+    }
+    wanted = value;
+  }
+  return true;
+}
+
+// The pixels each image is to hold: its own, with what the pictures show.
+std::map<std::uint32_t, std::vector<std::uint8_t>> IntendedPixels(const PackWork& work) {
+  std::map<std::uint32_t, std::vector<std::uint8_t>> changed;
+  for (const auto& [position, demand] : work.demands) {
+    const StoredImage& image = *work.images.at(position);
+    std::vector<std::uint8_t> pixels = image.Pixels;
+    for (std::size_t at = 0; at < pixels.size() && at < demand.Values.size(); ++at) {
+      if (demand.Values[at] >= 0) pixels[at] = static_cast<std::uint8_t>(demand.Values[at]);
+    }
+    if (pixels != image.Pixels) changed.emplace(position, std::move(pixels));
+  }
+  return changed;
+}
+
+bool SameHeader(const ImageHeaderRecord& a, const ImageHeaderRecord& b) {
+  return a.Height == b.Height && a.OffsetY == b.OffsetY && a.OffsetX == b.OffsetX &&
+         a.WidthCode == b.WidthCode && a.Format == b.Format;
+}
+
+// Reads the new archive back with the converter's own reader and decoders.
+bool CheckReadBack(PackWork& work, const std::string& archive,
+                   const std::map<std::uint32_t, std::vector<std::uint8_t>>& changed) {
+  const std::string& name = work.source.ArchiveName;
+  const std::string check_name = LowerAscii(name);
+  FsDelete(check_name);
+  WriteNewHostFile(check_name, archive);
+  if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written for its check");
+  Frontend.ArchiveName = check_name;
+  Dirs.InputDirectory = private_directory;
+  ArchiveContents check;
+  const std::string why = "the packed archive would not read back as intended: ";
+  if (!ReadArchiveContents(archive, check, &work.contents)) {
+    return Refuse(work, name, why + "its layout would change (the palette test value at offset 30 or a set count)");
+  }
+  FsDelete(check_name);
+  if (check.Images.size() != work.contents.Images.size()) return Refuse(work, name, why + "its images would change");
+  if (check.PaletteBytes != work.contents.PaletteBytes) return Refuse(work, name, why + "its palette would change");
+  for (std::size_t index = 0; index < check.Images.size(); ++index) {
+    const StoredImage& was = work.contents.Images[index];
+    const StoredImage& now = check.Images[index];
+    const auto edit = changed.find(was.Position);
+    const std::vector<std::uint8_t>& wanted = edit != changed.end() ? edit->second : was.Pixels;
+    if (!SameHeader(was.Header, now.Header) || was.Decoded != now.Decoded || now.Pixels != wanted) {
+      return Refuse(work, name, why + ImageLabel(work, was.Position) + " would not give its pixels");
+    }
+  }
+  return true;
+}
+
+bool WriteInPlace(PackWork& work, const std::string& archive) {
+  const std::string& name = work.source.ArchiveName;
+  MakeDirectories(work.source.OutputDirectory);
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectory + " cannot be made");
+  const std::string target = JoinDosPath(work.source.OutputDirectory, name);
+  const std::string temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
+  FsDelete(temporary);
+  WriteNewHostFile(temporary, archive);
+  if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written (error " + std::to_string(ErrorCode) + ")");
+  FsRename(temporary, target);
+  if (ErrorCode != 0) {
+    FsDelete(temporary);
+    return Refuse(work, name, "the new archive cannot be renamed into place");
+  }
+  return true;
+}
+
+bool Pack(PackWork& work, PackResult& result) {
+  const std::string& name = work.source.ArchiveName;
+  Frontend.ArchiveName = name;
+  Frontend.UseFullPaths = 1;
+  Dirs.InputDirectory = work.source.ArchiveDirectory;
+  work.pictures = ConvertAndObserve();
+  DeleteWorkFilesHere();
+  Frontend.ArchiveName = LowerAscii(name);
+  ReadArchiveContents(work.original, work.contents);
+  for (const StoredImage& image : work.contents.Images) work.images.emplace(image.Position, &image);
+
+  for (const ReferencePicture& picture : work.pictures) {
+    if (!TakePicture(work, picture)) return false;
+  }
+  const std::map<std::uint32_t, std::vector<std::uint8_t>> changed = IntendedPixels(work);
+  std::vector<ImageReplacement> replacements;
+  for (const auto& [position, pixels] : changed) {
+    const StoredImage& image = *work.images.at(position);
+    ImageReplacement replacement;
+    replacement.Start = position + 8;
+    replacement.End = image.DataEnd;
+    const std::vector<std::uint8_t> stored(work.original.begin() + replacement.Start,
+                                           work.original.begin() + replacement.End);
+    replacement.Bytes =
+        EncodeImagePixels(image.Header.Format, pixels, image.Header.Width, image.Header.Height, stored);
+    replacements.push_back(std::move(replacement));
+  }
+  std::string archive;
+  std::string why;
+  if (!RebuildArchive(work.original, work.contents, replacements, archive, why)) return Refuse(work, name, why);
+  if (!CheckReadBack(work, archive, changed)) return false;
+  if (!WriteInPlace(work, archive)) return false;
+
+  const std::size_t kept = work.images.size() - changed.size();
+  result.Summary = name + ": " + std::to_string(kept) + " image" + (kept == 1 ? "" : "s") + " kept, " +
+                   std::to_string(changed.size()) + " re-encoded";
+  if (work.missing > 0) {
+    result.Summary += ", " + std::to_string(work.missing) + " picture" + (work.missing == 1 ? "" : "s") +
+                      " missing (their images kept)";
+  }
+  result.Summary += " -> " + work.source.OutputShown;
+  return true;
+}
+
+}  // namespace
+
+PackResult PackArchive(const PackSource& source, const PackOptions& options) {
+  PackResult result;
+  const std::string original_path = JoinDosPath(source.ArchiveDirectory, source.ArchiveName);
+  const std::string target_path = JoinDosPath(source.OutputDirectory, source.ArchiveName);
+  if (SameHostFile(original_path, target_path)) {
+    result.Refusal = source.ArchiveName + ": the output directory would put the new archive over the original";
+    return result;
+  }
+  PackWork work{source, options, {}, {}, {}, {}, {}, 0, {}};
+  ReadWholeHostFile(original_path, work.original);
+  if (ErrorCode != 0) {
+    result.Refusal = source.ArchiveName + ": cannot be read (error " + std::to_string(ErrorCode) + ")";
+    return result;
+  }
+  const std::string back = FullCurrentDirectory(0);
+  private_directory = MakePrivateDirectory();
+  if (private_directory.empty()) {
+    result.Refusal = source.ArchiveName + ": no private directory for the work could be made";
+    return result;
+  }
+  EndingSteps.DeletePrivateFiles = RemovePrivateFiles;
+  FsChangeDirectory(private_directory);
+  if (ErrorCode == 0) {
+    result.Written = Pack(work, result);
+  } else {
+    Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
+  }
+  if (!result.Written) result.Refusal = work.refusal;
+  FsChangeDirectory(back);
+  RemovePrivateFiles();
+  EndingSteps.DeletePrivateFiles = nullptr;
+  return result;
+}

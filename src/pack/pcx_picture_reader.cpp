@@ -1,0 +1,70 @@
+#include <cstring>
+
+#include "pack/indexed_picture.h"
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 128;
+constexpr std::size_t kPaletteTrailer = 769;  // the marker 0x0C and 768 bytes
+
+std::int32_t WordAt(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+
+IndexedPicture Refused(const std::string& why, bool not_palette = false) {
+  IndexedPicture picture;
+  picture.Error = why;
+  picture.NotPalette = not_palette;
+  return picture;
+}
+
+}  // namespace
+
+IndexedPicture ReadPcxPicture(const std::string& bytes) {
+  if (bytes.size() < kHeaderSize) return Refused("too short for a PCX header");
+  const auto byte = [&bytes](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  if (byte(0) != 0x0A) return Refused("not a PCX file");
+  if (byte(2) != 1) return Refused("not run-length encoded");
+  const int bits = byte(3);
+  const int planes = byte(65);
+  if (bits != 8 || planes != 1) {
+    return Refused("not an 8-bit palette picture (" + std::to_string(bits * planes) + "-bit)", true);
+  }
+  const std::int32_t width = WordAt(bytes, 8) - WordAt(bytes, 4) + 1;
+  const std::int32_t height = WordAt(bytes, 10) - WordAt(bytes, 6) + 1;
+  const std::int32_t line = WordAt(bytes, 66);
+  if (width <= 0 || height <= 0 || line < width) return Refused("the header's size is damaged");
+  if (bytes.size() < kHeaderSize + kPaletteTrailer || byte(bytes.size() - kPaletteTrailer) != 0x0C) {
+    return Refused("no 256-colour palette at the end", true);
+  }
+
+  IndexedPicture picture;
+  picture.Width = width;
+  picture.Height = height;
+  picture.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // Rows are decoded as one stream of lines; a run may go on into the next
+  // line, as some writers let it.
+  const std::size_t data_end = bytes.size() - kPaletteTrailer;
+  const std::size_t total = static_cast<std::size_t>(line) * static_cast<std::size_t>(height);
+  std::size_t at = kHeaderSize;
+  std::size_t done = 0;
+  while (done < total) {
+    if (at >= data_end) return Refused("the pixel data end too early");
+    std::uint8_t value = byte(at++);
+    std::size_t count = 1;
+    if (value >= 0xC0) {
+      count = value - 0xC0u;
+      if (at >= data_end) return Refused("the pixel data end too early");
+      value = byte(at++);
+    }
+    for (; count > 0 && done < total; --count, ++done) {
+      const std::size_t x = done % static_cast<std::size_t>(line);
+      if (x < static_cast<std::size_t>(width)) {
+        picture.Pixels[done / static_cast<std::size_t>(line) * static_cast<std::size_t>(width) + x] = value;
+      }
+    }
+  }
+  picture.Palette.assign(bytes.end() - 768, bytes.end());
+  picture.Ok = true;
+  return picture;
+}
