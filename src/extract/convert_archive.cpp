@@ -5,6 +5,7 @@
 #include "extract/image_decoders.h"
 #include "extract/picture_palette.h"
 #include "extract/set_classification.h"
+#include "output/composition_observer.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
 #include "output/pcx_writer.h"
@@ -145,6 +146,7 @@ void ConvertImage() {
   CheckError();
   SlotClose(kOutputSlot);
   CheckError();
+  if (CompositionObserver.ImageDecoded != nullptr) CompositionObserver.ImageDecoded();
   Conversion.LastFormat = ImageHeader.Format;
 
   // The two single images of the 190-image pair file are written alone.

@@ -7,6 +7,9 @@
 // tells the observer, when one is set. Nothing is set in a plain run, and
 // what is observed never changes what the conversion does.
 struct CompositionObserverRecord {
+  // The image at Conversion.ImagePosition (ImageHeader) was decoded into the
+  // closed PixelFile; the pixel reader still stands where its bytes end.
+  void (*ImageDecoded)() = nullptr;
   // A new canvas: every image copied before it is gone.
   void (*CanvasBegun)() = nullptr;
   // The image just decoded (Conversion.ImagePosition, ImageHeader) was

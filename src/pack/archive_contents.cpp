@@ -79,7 +79,8 @@ bool SameLayout(const ArchiveLayoutRecord& a, const ArchiveLayoutRecord& b) {
 }  // namespace
 
 bool ReadArchiveContents(const std::string& bytes, ArchiveContents& contents,
-                         const ArchiveContents* expected) {
+                         const ContentsWalk& walk) {
+  const ArchiveContents* expected = walk.Expected;
   contents = ArchiveContents{};
   Conversion = ConversionRecord{};
   TakeGroupsFromFile();
@@ -125,7 +126,10 @@ bool ReadArchiveContents(const std::string& bytes, ArchiveContents& contents,
       ReadImageHeader();
       image.Header = ImageHeader;
       image.DataEnd = image.Position + 8;
-      if (IsStorageFormat(ImageHeader.Format)) DecodeCurrentImage(image);
+      if (IsStorageFormat(ImageHeader.Format)) {
+        image.Decoded = true;
+        if (!walk.Known || !walk.Known(contents.Images.size(), image)) DecodeCurrentImage(image);
+      }
       contents.Images.push_back(std::move(image));
     }
     ArchiveLayout.NextSetEntry += 4;

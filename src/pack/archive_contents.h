@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,20 @@ struct ArchiveContents {
   std::vector<std::string> PaletteBytes;  // the palette each set's pictures take
 };
 
+// How a walk goes. With Expected, the walk stops (false) when the file
+// header resolves to another layout or a set holds another number of
+// images, before anything else is read. Known, when set, may fill in an
+// image (its DataEnd and Pixels) from elsewhere, by its index in walk order;
+// the images it leaves are decoded.
+struct ContentsWalk {
+  const ArchiveContents* Expected = nullptr;
+  std::function<bool(std::size_t index, StoredImage& image)> Known;
+};
+
 // Walks the archive named by Frontend.ArchiveName (read from InputDirectory
-// when UseFullPaths is set), decoding every image into the PixelFile of the
-// current directory. A file failure ends in the error report, as in a
-// conversion; bytes is the archive's content, already read. With expected,
-// the walk stops (false) when the file header resolves to another layout
-// or a set holds another number of images, before anything else is read.
+// when UseFullPaths is set) with the converter's layout reader, decoding
+// images into the PixelFile of the current directory. A file failure ends
+// in the error report, as in a conversion; bytes is the archive's content,
+// already read.
 bool ReadArchiveContents(const std::string& bytes, ArchiveContents& contents,
-                         const ArchiveContents* expected = nullptr);
+                         const ContentsWalk& walk = ContentsWalk{});

@@ -9,6 +9,7 @@
 #include "pack/image_encoders.h"
 #include "pack/indexed_picture.h"
 #include "pack/picture_coverage.h"
+#include "pack/pack_session.h"
 #include "pack/reference_pictures.h"
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-// The private directory of the archive being packed, removed at every
-// ending, the error report's included.
-std::string private_directory;
-
-void RemovePrivateFiles() {
-  if (private_directory.empty()) return;
-  RemovePrivateDirectory(private_directory);
-  private_directory.clear();
-}
 
 // The pixels the pictures ask of one image: -1 where no picture shows it.
 struct ImageDemand {
@@ -41,7 +33,7 @@ struct PackWork {
   const PackOptions& options;
   std::string original;  // the archive's bytes
   ArchiveContents contents;
-  std::vector<ReferencePicture> pictures;
+  ObservedConversion seen;
   std::unordered_map<std::uint32_t, const StoredImage*> images;  // by position, first entry
   std::map<std::uint32_t, ImageDemand> demands;
   std::int32_t missing = 0;
@@ -176,13 +168,30 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
   const std::string& name = work.source.ArchiveName;
   const std::string check_name = LowerAscii(name);
   FsDelete(check_name);
-  WriteNewHostFile(check_name, archive);
+  WriteNewHostFile(check_name, archive, false);
   if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written for its check");
   Frontend.ArchiveName = check_name;
-  Dirs.InputDirectory = private_directory;
+  Dirs.InputDirectory = PackPrivateDirectory();
   ArchiveContents check;
   const std::string why = "the packed archive would not read back as intended: ";
-  if (!ReadArchiveContents(archive, check, &work.contents)) {
+  // Images stored anew are decoded; every other one must still hold its
+  // bytes as stored, which decode as they did.
+  ContentsWalk walk;
+  walk.Expected = &work.contents;
+  walk.Known = [&work, &archive, &changed](std::size_t index, StoredImage& image) {
+    if (index >= work.contents.Images.size()) return false;
+    const StoredImage& was = work.contents.Images[index];
+    if (changed.count(was.Position) != 0) return false;
+    const std::size_t length = was.DataEnd - was.Position;
+    if (image.Position > archive.size() || archive.size() - image.Position < length ||
+        archive.compare(image.Position, length, work.original, was.Position, length) != 0) {
+      return false;
+    }
+    image.DataEnd = image.Position + static_cast<std::uint32_t>(length);
+    image.Pixels = was.Pixels;
+    return true;
+  };
+  if (!ReadArchiveContents(archive, check, walk)) {
     return Refuse(work, name, why + "its layout would change (the palette test value at offset 30 or a set count)");
   }
   FsDelete(check_name);
@@ -200,19 +209,20 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
   return true;
 }
 
-bool WriteInPlace(PackWork& work, const std::string& archive) {
+// Writes the new archive under a temporary name beside where it goes; the
+// run renames it into place once it is on the disk.
+bool WriteBeside(PackWork& work, const std::string& archive, PendingArchive& pending) {
   const std::string& name = work.source.ArchiveName;
   MakeDirectories(work.source.OutputDirectory);
   if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectory + " cannot be made");
-  const std::string target = JoinDosPath(work.source.OutputDirectory, name);
-  const std::string temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
-  FsDelete(temporary);
-  WriteNewHostFile(temporary, archive);
-  if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written (error " + std::to_string(ErrorCode) + ")");
-  FsRename(temporary, target);
+  pending.Directory = work.source.OutputDirectory;
+  pending.Target = JoinDosPath(work.source.OutputDirectory, name);
+  pending.Temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
+  pending.Name = name;
+  FsDelete(pending.Temporary);
+  WriteNewHostFile(pending.Temporary, archive, false);
   if (ErrorCode != 0) {
-    FsDelete(temporary);
-    return Refuse(work, name, "the new archive cannot be renamed into place");
+    return Refuse(work, name, "the new archive cannot be written (error " + std::to_string(ErrorCode) + ")");
   }
   return true;
 }
@@ -222,13 +232,23 @@ bool Pack(PackWork& work, PackResult& result) {
   Frontend.ArchiveName = name;
   Frontend.UseFullPaths = 1;
   Dirs.InputDirectory = work.source.ArchiveDirectory;
-  work.pictures = ConvertAndObserve();
+  work.seen = ConvertAndObserve();
   DeleteWorkFilesHere();
   Frontend.ArchiveName = LowerAscii(name);
-  ReadArchiveContents(work.original, work.contents);
+  // The conversion decoded every image the walk meets; only its layout is read again.
+  ContentsWalk walk;
+  walk.Known = [&work](std::size_t, StoredImage& image) {
+    const auto found = work.seen.Decoded.find(image.Position);
+    if (found == work.seen.Decoded.end()) return false;
+    image.DataEnd = found->second.DataEnd;
+    image.Pixels = found->second.Pixels;
+    return true;
+  };
+  ReadArchiveContents(work.original, work.contents, walk);
+  work.seen.Decoded.clear();
   for (const StoredImage& image : work.contents.Images) work.images.emplace(image.Position, &image);
 
-  for (const ReferencePicture& picture : work.pictures) {
+  for (const ReferencePicture& picture : work.seen.Pictures) {
     if (!TakePicture(work, picture)) return false;
   }
   const std::map<std::uint32_t, std::vector<std::uint8_t>> changed = IntendedPixels(work);
@@ -247,8 +267,10 @@ bool Pack(PackWork& work, PackResult& result) {
   std::string archive;
   std::string why;
   if (!RebuildArchive(work.original, work.contents, replacements, archive, why)) return Refuse(work, name, why);
-  if (!CheckReadBack(work, archive, changed)) return false;
-  if (!WriteInPlace(work, archive)) return false;
+  // An archive with nothing stored anew is the original, byte for byte.
+  if (!replacements.empty() && !CheckReadBack(work, archive, changed)) return false;
+  PendingArchive pending;
+  if (!WriteBeside(work, archive, pending)) return false;
 
   const std::size_t kept = work.images.size() - changed.size();
   result.Summary = name + ": " + std::to_string(kept) + " image" + (kept == 1 ? "" : "s") + " kept, " +
@@ -258,6 +280,8 @@ bool Pack(PackWork& work, PackResult& result) {
                       " missing (their images kept)";
   }
   result.Summary += " -> " + work.source.OutputShown;
+  pending.Summary = result.Summary;
+  AddPendingArchive(pending);
   return true;
 }
 
@@ -278,12 +302,11 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
     return result;
   }
   const std::string back = FullCurrentDirectory(0);
-  private_directory = MakePrivateDirectory();
+  const std::string private_directory = PackPrivateDirectory();
   if (private_directory.empty()) {
     result.Refusal = source.ArchiveName + ": no private directory for the work could be made";
     return result;
   }
-  EndingSteps.DeletePrivateFiles = RemovePrivateFiles;
   FsChangeDirectory(private_directory);
   if (ErrorCode == 0) {
     result.Written = Pack(work, result);
@@ -291,8 +314,7 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
     Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
   }
   if (!result.Written) result.Refusal = work.refusal;
+  EmptyPrivateDirectory(private_directory);
   FsChangeDirectory(back);
-  RemovePrivateFiles();
-  EndingSteps.DeletePrivateFiles = nullptr;
   return result;
 }

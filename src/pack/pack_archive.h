@@ -13,6 +13,8 @@ struct PackSource {
 };
 
 struct PackResult {
+  // Written under a temporary name, to be renamed into place with the run's
+  // other new archives (pack_session.h).
   bool Written = false;
   // Refused: one line naming the picture (or the archive) and the reason.
   std::string Refusal;
@@ -20,7 +22,7 @@ struct PackResult {
   std::string Summary;
 };
 
-// The conversion of the archive runs in a private directory of its own, so
-// the user's pictures and the archive's directory are never touched; only
-// the new archive is written, under a temporary name renamed into place.
+// The conversion of the archive runs in the run's private directory, so the
+// user's pictures and the archive's directory are never touched; only the
+// new archive is written, under a temporary name beside its place.
 PackResult PackArchive(const PackSource& source, const PackOptions& options);

@@ -1,12 +1,15 @@
 #include "pack/pack_archives.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pack/pack_archive.h"
+#include "pack/pack_session.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
+#include "platform/whole_files.h"
 #include "shell/settings.h"
 
 namespace {
@@ -20,6 +23,15 @@ std::string FromStart(const std::string& path) {
   return IsAbsolute(path) ? path : JoinDosPath(Dirs.StartDirectory, path);
 }
 
+// The current directory as the host spells it: paths in that spelling are
+// found at once, where the upper-case DOS form is searched component by
+// component.
+std::string HereAsSpelled() {
+  std::string host;
+  if (!HostWorkingDirectory(host)) return FullCurrentDirectory(0);
+  return host;
+}
+
 void Complain(const std::string& line) {
   std::fprintf(stderr, "nevrath: %s\n", line.c_str());
   std::fflush(stderr);
@@ -30,9 +42,14 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
   std::string text = argument;
   if (text.size() < 4 || LowerAscii(text.substr(text.size() - 4)) != ".tlb") text += ".tlb";
   const std::size_t split = text.find_last_of("\\/");
-  const std::string here = FullCurrentDirectory(0);
+  // Without a directory part the archive lies in the input directory and
+  // its pictures in the current one, as a conversion has them.
+  const std::string here = HereAsSpelled();
   std::string directory = Dirs.InputDirectory;
-  std::string pictures = FullCurrentDirectory(0);
+  FsChangeDirectory(directory);
+  if (ErrorCode == 0) directory = HereAsSpelled();
+  FsChangeDirectory(here);
+  std::string pictures = here;
   std::string pattern = text;
   if (split != std::string::npos) {
     directory = split == 0 ? std::string("\\") : text.substr(0, split);
@@ -42,7 +59,7 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
       Complain(argument + ": the directory cannot be entered");
       return false;
     }
-    directory = FullCurrentDirectory(0);
+    directory = HereAsSpelled();
     pictures = directory;
     FsChangeDirectory(here);
   }
@@ -65,10 +82,7 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
     const std::string input = Dirs.InputDirectory;
     const PackResult result = PackArchive(source, options);
     Dirs.InputDirectory = input;
-    if (result.Written) {
-      std::printf("%s\n", result.Summary.c_str());
-      std::fflush(stdout);
-    } else {
+    if (!result.Written) {
       Complain(result.Refusal);
       all = false;
     }
@@ -78,14 +92,42 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
   return all;
 }
 
+// The new archives reach the disk in one flush per directory, then each is
+// renamed over what may stand there: a crash leaves the old archive or the
+// new one, never a part of one.
+bool PutPendingInPlace() {
+  bool all = true;
+  const std::vector<PendingArchive> pending = TakePendingArchives();
+  std::vector<std::string> flushed;
+  for (const PendingArchive& archive : pending) {
+    if (std::find(flushed.begin(), flushed.end(), archive.Directory) != flushed.end()) continue;
+    FlushFileSystemOf(archive.Directory);
+    flushed.push_back(archive.Directory);
+  }
+  for (const PendingArchive& archive : pending) {
+    FsRename(archive.Temporary, archive.Target);
+    if (ErrorCode != 0) {
+      FsDelete(archive.Temporary);
+      Complain(archive.Name + ": the new archive cannot be renamed into place");
+      all = false;
+      continue;
+    }
+    std::printf("%s\n", archive.Summary.c_str());
+  }
+  std::fflush(stdout);
+  return all;
+}
+
 }  // namespace
 
 int PackArchives(const std::vector<std::string>& names, const PackOptions& options) {
-  const std::string start = FullCurrentDirectory(0);
+  const std::string start = HereAsSpelled();
   bool all = true;
   for (const std::string& argument : names) {
     if (!PackArgument(argument, options)) all = false;
     FsChangeDirectory(start);
   }
+  if (!PutPendingInPlace()) all = false;
+  ClosePackSession();
   return all ? 0 : 1;
 }

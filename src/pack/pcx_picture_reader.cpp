@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "pack/indexed_picture.h"
@@ -43,12 +44,15 @@ IndexedPicture ReadPcxPicture(const std::string& bytes) {
   picture.Height = height;
   picture.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   // Rows are decoded as one stream of lines; a run may go on into the next
-  // line, as some writers let it.
+  // line, as some writers let it. Bytes past the width of a line are padding.
   const std::size_t data_end = bytes.size() - kPaletteTrailer;
-  const std::size_t total = static_cast<std::size_t>(line) * static_cast<std::size_t>(height);
+  const std::size_t line_length = static_cast<std::size_t>(line);
+  const std::size_t shown = static_cast<std::size_t>(width);
   std::size_t at = kHeaderSize;
-  std::size_t done = 0;
-  while (done < total) {
+  std::size_t row = 0;
+  std::size_t x = 0;
+  std::uint8_t* out = picture.Pixels.data();
+  while (row < static_cast<std::size_t>(height)) {
     if (at >= data_end) return Refused("the pixel data end too early");
     std::uint8_t value = byte(at++);
     std::size_t count = 1;
@@ -57,10 +61,14 @@ IndexedPicture ReadPcxPicture(const std::string& bytes) {
       if (at >= data_end) return Refused("the pixel data end too early");
       value = byte(at++);
     }
-    for (; count > 0 && done < total; --count, ++done) {
-      const std::size_t x = done % static_cast<std::size_t>(line);
-      if (x < static_cast<std::size_t>(width)) {
-        picture.Pixels[done / static_cast<std::size_t>(line) * static_cast<std::size_t>(width) + x] = value;
+    while (count > 0 && row < static_cast<std::size_t>(height)) {
+      const std::size_t take = std::min(count, line_length - x);
+      if (x < shown) std::memset(out + row * shown + x, value, std::min(take, shown - x));
+      x += take;
+      count -= take;
+      if (x == line_length) {
+        x = 0;
+        ++row;
       }
     }
   }

@@ -4,15 +4,18 @@
 #include "output/composition_observer.h"
 #include "output/output_names.h"
 #include "output/picture_writer.h"
+#include "output/pixel_reader.h"
+#include "platform/whole_files.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
+#include "shell/termination.h"
 
 namespace {
 
 struct ObservedRun {
   std::vector<PlacedImage> canvas;  // the images on the canvas, in copy order
   bool promoted = false;            // the next picture shows the canvas
-  std::vector<ReferencePicture> pictures;
+  ObservedConversion seen;
 };
 ObservedRun run;
 
@@ -24,6 +27,23 @@ PlacedImage CurrentImage(std::uint32_t offset, std::uint32_t stride) {
   image.Width = ImageHeader.Width;
   image.Height = ImageHeader.Height;
   return image;
+}
+
+void ImageDecoded() {
+  const auto [place, fresh] = run.seen.Decoded.try_emplace(Conversion.ImagePosition);
+  if (!fresh) return;  // an image two entries share
+  DecodedImage& image = place->second;
+  const std::int32_t size = ImageHeader.Height > 0 ? ImageHeader.Width * ImageHeader.Height : 0;
+  if (size == 0) {
+    image.DataEnd = Conversion.ImagePosition + 8;
+    return;
+  }
+  image.DataEnd = PixelReaderNextPosition();
+  std::string pixels;
+  ReadWholeHostFile(kF1Tmp, pixels);
+  CheckError();
+  pixels.resize(static_cast<std::size_t>(size), '\xFF');
+  image.Pixels.assign(pixels.begin(), pixels.end());
 }
 
 void CanvasBegun() { run.canvas.clear(); }
@@ -54,7 +74,7 @@ bool WriteAndObserve(const FinishedPage& page) {
   }
   run.promoted = false;
   const bool written = kPcxPictureWriter.WritePicture(page);
-  if (written) run.pictures.push_back(std::move(picture));
+  if (written) run.seen.Pictures.push_back(std::move(picture));
   return written;
 }
 
@@ -62,14 +82,14 @@ const PictureWriter kObservingWriter = {".pcx", WriteAndObserve};
 
 }  // namespace
 
-std::vector<ReferencePicture> ConvertAndObserve() {
+ObservedConversion ConvertAndObserve() {
   run = ObservedRun{};
   const PictureWriter* writer = PictureOutput.Writer;
   PictureOutput.Writer = &kObservingWriter;
-  CompositionObserver = CompositionObserverRecord{CanvasBegun, ImageCopied, CanvasPromoted};
+  CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
   Frontend.AskAboutSets = 0;
   ConvertArchive();
   CompositionObserver = CompositionObserverRecord{};
   PictureOutput.Writer = writer;
-  return std::move(run.pictures);
+  return std::move(run.seen);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "output/page_encoding.h"
@@ -26,7 +27,18 @@ struct ReferencePicture {
   std::vector<PlacedImage> Images;    // in copy order: a later one covers an earlier
 };
 
+// An image as the conversion decoded it.
+struct DecodedImage {
+  std::uint32_t DataEnd = 0;  // one past the last byte its decoder took
+  std::vector<std::uint8_t> Pixels;
+};
+
+struct ObservedConversion {
+  std::vector<ReferencePicture> Pictures;
+  std::unordered_map<std::uint32_t, DecodedImage> Decoded;  // by image position
+};
+
 // Converts the archive named by Frontend.ArchiveName without questions into
-// PCX pictures in the current directory and says what it wrote. A file
-// failure ends in the error report, as any conversion does.
-std::vector<ReferencePicture> ConvertAndObserve();
+// PCX pictures in the current directory and says what it wrote and decoded.
+// A file failure ends in the error report, as any conversion does.
+ObservedConversion ConvertAndObserve();

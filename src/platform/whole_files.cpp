@@ -51,7 +51,7 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
   close(fd);
 }
 
-void WriteNewHostFile(const std::string& dos_path, const std::string& bytes) {
+void WriteNewHostFile(const std::string& dos_path, const std::string& bytes, bool durable) {
   ErrorCode = 0;
   std::string host;
   if (!ResolveDosPath(dos_path, host)) return;
@@ -73,8 +73,7 @@ void WriteNewHostFile(const std::string& dos_path, const std::string& bytes) {
     unlink(host.c_str());
     return;
   }
-  // The new file is renamed over an old one: its bytes must be on the disk first.
-  if (fsync(fd) != 0 || close(fd) != 0) {
+  if ((durable && fsync(fd) != 0) || close(fd) != 0) {
     Fail(host);
     unlink(host.c_str());
   }
@@ -124,7 +123,7 @@ std::string MakePrivateDirectory() {
   return pattern;
 }
 
-void RemovePrivateDirectory(const std::string& dos_path) {
+void EmptyPrivateDirectory(const std::string& dos_path) {
   ErrorCode = 0;
   std::string host;
   if (!ResolveDosPath(dos_path, host)) return;
@@ -139,5 +138,25 @@ void RemovePrivateDirectory(const std::string& dos_path) {
     unlink((host + "/" + name).c_str());
   }
   closedir(directory);
+}
+
+void RemovePrivateDirectory(const std::string& dos_path) {
+  EmptyPrivateDirectory(dos_path);
+  if (ErrorCode != 0) return;
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
   if (rmdir(host.c_str()) != 0) Fail(host);
+}
+
+void FlushFileSystemOf(const std::string& dos_path) {
+  ErrorCode = 0;
+  std::string host;
+  if (!ResolveDosPath(dos_path, host)) return;
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(host);
+    return;
+  }
+  if (syncfs(fd) != 0) Fail(host);
+  close(fd);
 }
