@@ -4,6 +4,7 @@
 //
 // A convert seed is one byte naming the archive (archive_names.h), then the
 // archive; a decode seed is the archive alone.
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -69,7 +70,43 @@ void Seed(const std::string& name, const std::string& variant, const std::vector
   const std::string label = name.substr(0, name.size() - 4) + "-" + variant;
   WriteFileOrExit(dir + "/convert/" + label, convert);
   WriteFileOrExit(dir + "/decode/" + label, archive);
+  WriteFileOrExit(dir + "/pack/" + label, convert);
   ++written;
+}
+
+// Pictures for the readers: a run-length PCX with its palette, and a palette
+// PNG and an RGB one.
+void PictureSeeds() {
+  std::vector<std::uint8_t> pcx(128, 0);
+  pcx[0] = 0x0A;
+  pcx[1] = 5;
+  pcx[2] = 1;
+  pcx[3] = 8;
+  pcx[8] = 7;   // 8 wide
+  pcx[10] = 1;  // 2 high
+  pcx[65] = 1;
+  pcx[66] = 8;
+  for (std::uint8_t byte : {0xC8, 0x05, 0x01, 0x02, 0xC1, 0xFF, 0xC5, 0x09}) pcx.push_back(byte);
+  pcx.push_back(0x0C);
+  for (int i = 0; i < 768; ++i) pcx.push_back(static_cast<std::uint8_t>(i));
+  WriteFileOrExit(dir + "/pictures/pcx", pcx);
+  std::uint8_t colours[3 * 256];
+  for (int i = 0; i < 3 * 256; ++i) colours[i] = static_cast<std::uint8_t>(i * 7);
+  std::uint8_t pixels[8 * 3];
+  for (int i = 0; i < 24; ++i) pixels[i] = static_cast<std::uint8_t>(i * 11);
+  for (const bool palette : {true, false}) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = palette ? 8 : 4;
+    image.height = palette ? 3 : 2;
+    image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
+    image.colormap_entries = 256;
+    const std::string path = dir + "/pictures/" + (palette ? "png-palette" : "png-rgb");
+    if (png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, colours) == 0) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::exit(1);
+    }
+  }
 }
 
 }  // namespace
@@ -83,6 +120,9 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   mkdir((dir + "/convert").c_str(), 0755);
   mkdir((dir + "/decode").c_str(), 0755);
+  mkdir((dir + "/pack").c_str(), 0755);
+  mkdir((dir + "/pictures").c_str(), 0755);
+  PictureSeeds();
 
   // Every storage format alone, in odd sizes: 4 wide, wider than tall, one row.
   for (int f = 0; f < 5; ++f) {

@@ -2,7 +2,7 @@
 # Runs both fuzz targets for a bounded time each, from freshly generated seeds
 # and the corpora kept in the build directory from earlier runs.
 # Usage: fuzz/run_fuzz.sh BUILD-DIR [SECONDS-PER-TARGET] [JOBS]
-# FUZZ_TARGETS="convert decode" (the default) chooses the targets.
+# FUZZ_TARGETS="convert decode pack pictures" (the default) chooses the targets.
 # Findings (inputs that crash, hang, leak or fail a check) are written to
 # BUILD-DIR/fuzz-findings/ and make the script fail; the logs are in
 # BUILD-DIR/fuzz-logs/.
@@ -14,7 +14,8 @@ jobs=${3:-1}
 build=$(cd "$build" && pwd)
 bin=$build/fuzz
 
-for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/make_fuzz_seeds"; do
+for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_pack_fuzzer" \
+  "$bin/nevrath_pictures_fuzzer" "$bin/make_fuzz_seeds"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
 
@@ -22,7 +23,8 @@ done
 seeds=$(mktemp -d "$build/fuzz-seeds-XXXXXX")
 trap 'rm -rf "$seeds"' EXIT
 "$bin/make_fuzz_seeds" "$seeds" >/dev/null || exit 2
-mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-findings" "$build/fuzz-logs"
+mkdir -p "$build/fuzz-corpus/convert" "$build/fuzz-corpus/decode" "$build/fuzz-corpus/pack" \
+  "$build/fuzz-corpus/pictures" "$build/fuzz-findings" "$build/fuzz-logs"
 
 # Leaks are checked by the harness in every child; the fuzzer's own memory
 # watch thread is off, since each child would see it as a thread it cannot stop.
@@ -31,7 +33,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export NEVRATH_FUZZ_CHILD_SECONDS=${NEVRATH_FUZZ_CHILD_SECONDS:-5}
 
 failed=0
-for target in ${FUZZ_TARGETS:-convert decode}; do
+for target in ${FUZZ_TARGETS:-convert decode pack pictures}; do
   log=$build/fuzz-logs/$target.log
   fork=()
   [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")

@@ -18,6 +18,11 @@ struct IndexedPicture {
   std::vector<std::uint8_t> Palette;  // 3 bytes (red, green, blue) per entry, at most 256 entries
 };
 
+// More pixels than any picture a conversion writes (an image of 1020 x 32767
+// is the largest): a file that declares more is refused before anything is
+// set aside for it.
+inline constexpr std::int64_t kLargestPicture = std::int64_t{1} << 26;
+
 // A PCX picture: version 5 or earlier, 8 bits in one plane, run-length
 // encoded, with the 256-colour palette at its end.
 IndexedPicture ReadPcxPicture(const std::string& bytes);

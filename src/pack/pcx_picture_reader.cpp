@@ -35,6 +35,7 @@ IndexedPicture ReadPcxPicture(const std::string& bytes) {
   const std::int32_t height = WordAt(bytes, 10) - WordAt(bytes, 6) + 1;
   const std::int32_t line = WordAt(bytes, 66);
   if (width <= 0 || height <= 0 || line < width) return Refused("the header's size is damaged");
+  if (static_cast<std::int64_t>(width) * height > kLargestPicture) return Refused("larger than any picture of an archive");
   if (bytes.size() < kHeaderSize + kPaletteTrailer || byte(bytes.size() - kPaletteTrailer) != 0x0C) {
     return Refused("no 256-colour palette at the end", true);
   }

@@ -73,6 +73,10 @@ bool Decode(png_structp png, png_infop info, PngSource& source, IndexedPicture& 
   }
   picture.Width = static_cast<std::int32_t>(png_get_image_width(png, info));
   picture.Height = static_cast<std::int32_t>(png_get_image_height(png, info));
+  if (static_cast<std::int64_t>(picture.Width) * picture.Height > kLargestPicture) {
+    std::snprintf(source.message, sizeof source.message, "larger than any picture of an archive");
+    return false;
+  }
   picture.Pixels.resize(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height));
   rows.resize(static_cast<std::size_t>(picture.Height));
   for (std::size_t y = 0; y < rows.size(); ++y) {
