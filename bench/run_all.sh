@@ -5,6 +5,7 @@
 #   bench/batch_floor_bench.sh   the batch beside cp of its output bytes
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
+#   bench/pack_bench.sh          the batch packed with one edited picture per archive
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -31,6 +32,9 @@ echo
 echo "== picker (bench/picker_bench.sh)"
 bash "$root/bench/picker_bench.sh" "$build"
 echo
+echo "== packing (bench/pack_bench.sh)"
+bash "$root/bench/pack_bench.sh" "$build"
+echo
 
 # Goals, from this run's figures.
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
@@ -54,6 +58,11 @@ while read -r tag kind rest; do
       ours_s=$1 cp_s=$3
       printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.1f times (goal: at most 6): %s\n' \
         "$ours_s" "$cp_s" "$(awk "BEGIN { print $ours_s / $cp_s }")" "$(verdict "$ours_s <= 6 * $cp_s")"
+      ;;
+    pack)
+      ours_s=$1 convert_s=$3
+      printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (goal: at most 2): %s\n' \
+        "$ours_s" "$convert_s" "$(awk "BEGIN { print $ours_s / $convert_s }")" "$(verdict "$ours_s <= 2 * $convert_s")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3

@@ -66,7 +66,7 @@ std::string Colour(const std::vector<std::uint8_t>& palette, int entry) {
 
 bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture& user,
                   const IndexedPicture& reference) {
-  if (work.options.IgnorePalette) return true;
+  if (work.options.IgnorePalette || user.Palette == reference.Palette) return true;
   for (int entry = 0; entry < 256; ++entry) {
     const std::string theirs = Colour(user.Palette, entry);
     const std::string ours = Colour(reference.Palette, entry);
@@ -79,24 +79,22 @@ bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture&
 }
 
 // Takes what one picture shows of each visible image pixel.
-bool TakePicture(PackWork& work, const ReferencePicture& reference) {
+bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::string& written) {
   const std::string name = PictureName(work, reference);
-  const std::string path = JoinDosPath(work.source.PictureDirectory, name);
-  if (!FsIsRegularFile(path)) {
+  // Read by its bare name in the picture directory, the current one now.
+  std::string bytes;
+  ReadWholeHostFile(name, bytes);
+  if (ErrorCode == kErrFileNotFound) {
     ++work.missing;
     return true;
   }
-  std::string bytes;
-  ReadWholeHostFile(path, bytes);
   if (ErrorCode != 0) return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
   const IndexedPicture user =
       work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes) : ReadPcxPicture(bytes);
   if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
 
-  std::string written;
-  ReadWholeHostFile(reference.Name, written);
   const IndexedPicture ours = ReadPcxPicture(written);
-  if (ErrorCode != 0 || !ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
+  if (!ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
   if (user.Width != ours.Width || user.Height != ours.Height) {
     return Refuse(work, name,
                   "the picture is " + std::to_string(user.Width) + " x " + std::to_string(user.Height) +
@@ -119,16 +117,17 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference) {
     }
     demands[index] = &demand;
   }
+  const auto where = [&user](std::size_t cell) {
+    return std::to_string(cell % static_cast<std::size_t>(user.Width)) + ", " +
+           std::to_string(cell / static_cast<std::size_t>(user.Width));
+  };
   for (std::size_t cell = 0; cell < user.Pixels.size(); ++cell) {
     const std::uint8_t value = user.Pixels[cell];
     const std::int32_t owner = coverage.Owner[cell];
-    const std::int32_t x = static_cast<std::int32_t>(cell % static_cast<std::size_t>(user.Width));
-    const std::int32_t y = static_cast<std::int32_t>(cell / static_cast<std::size_t>(user.Width));
     if (owner < 0) {
       if (value == ours.Pixels[cell]) continue;
       return Refuse(work, name,
-                    "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                        ") lies on no image: margins, frames and empty cells are not stored in the archive");
+                    "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
     }
     ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
     std::int16_t& wanted = demand.Values[coverage.Source[cell]];
@@ -136,7 +135,7 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference) {
       const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
       return Refuse(work, name,
                     ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
-                        " (pixel " + std::to_string(x) + ", " + std::to_string(y) + ")");
+                        " (pixel " + where(cell) + ")");
     }
     wanted = value;
   }
@@ -171,7 +170,6 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
   WriteNewHostFile(check_name, archive, false);
   if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written for its check");
   Frontend.ArchiveName = check_name;
-  Dirs.InputDirectory = PackPrivateDirectory();
   ArchiveContents check;
   const std::string why = "the packed archive would not read back as intended: ";
   // Images stored anew are decoded; every other one must still hold its
@@ -229,12 +227,16 @@ bool WriteBeside(PackWork& work, const std::string& archive, PendingArchive& pen
 
 bool Pack(PackWork& work, PackResult& result) {
   const std::string& name = work.source.ArchiveName;
-  Frontend.ArchiveName = name;
-  Frontend.UseFullPaths = 1;
-  Dirs.InputDirectory = work.source.ArchiveDirectory;
+  // The conversion reads a copy beside its work files: the archive is then
+  // found at once at every open, and the user's directory is never touched.
+  const std::string copy = LowerAscii(name);
+  WriteNewHostFile(copy, work.original, false);
+  if (ErrorCode != 0) return Refuse(work, name, "no copy for the work could be made");
+  Frontend.ArchiveName = copy;
+  Frontend.UseFullPaths = 0;
   work.seen = ConvertAndObserve();
   DeleteWorkFilesHere();
-  Frontend.ArchiveName = LowerAscii(name);
+  Frontend.ArchiveName = copy;
   // The conversion decoded every image the walk meets; only its layout is read again.
   ContentsWalk walk;
   walk.Known = [&work](std::size_t, StoredImage& image) {
@@ -248,9 +250,23 @@ bool Pack(PackWork& work, PackResult& result) {
   work.seen.Decoded.clear();
   for (const StoredImage& image : work.contents.Images) work.images.emplace(image.Position, &image);
 
-  for (const ReferencePicture& picture : work.seen.Pictures) {
-    if (!TakePicture(work, picture)) return false;
+  // What the conversion wrote, then what the user has, each read where it lies.
+  std::vector<std::string> written(work.seen.Pictures.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    ReadWholeHostFile(work.seen.Pictures[i].Name, written[i]);
+    if (ErrorCode != 0) return Refuse(work, name, "the conversion's own pictures cannot be read back");
   }
+  const std::string private_directory = PackPrivateDirectory();
+  FsChangeDirectory(work.source.PictureDirectory);
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.PictureDirectory + " cannot be entered");
+  bool taken = true;
+  for (std::size_t i = 0; i < written.size() && taken; ++i) {
+    taken = TakePicture(work, work.seen.Pictures[i], written[i]);
+  }
+  FsChangeDirectory(private_directory);
+  CheckError();
+  if (!taken) return false;
+  written.clear();
   const std::map<std::uint32_t, std::vector<std::uint8_t>> changed = IntendedPixels(work);
   std::vector<ImageReplacement> replacements;
   for (const auto& [position, pixels] : changed) {

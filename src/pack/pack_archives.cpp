@@ -92,14 +92,16 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
   return all;
 }
 
-// The new archives reach the disk in one flush per directory, then each is
-// renamed over what may stand there: a crash leaves the old archive or the
-// new one, never a part of one.
+// A new archive that replaces one already there reaches the disk before the
+// rename (one flush per directory for all of them), so a crash leaves the
+// old archive or the new one, never a part of one. One under a new name
+// replaces nothing: it is renamed at once, as the pictures of a conversion are.
 bool PutPendingInPlace() {
   bool all = true;
   const std::vector<PendingArchive> pending = TakePendingArchives();
   std::vector<std::string> flushed;
   for (const PendingArchive& archive : pending) {
+    if (!FsIsRegularFile(archive.Target)) continue;
     if (std::find(flushed.begin(), flushed.end(), archive.Directory) != flushed.end()) continue;
     FlushFileSystemOf(archive.Directory);
     flushed.push_back(archive.Directory);
