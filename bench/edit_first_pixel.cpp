@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pack/indexed_picture.h"
+#include "support/pcx_reader.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -23,14 +24,8 @@ int main(int argc, char** argv) {
       pixel = static_cast<std::uint8_t>(pixel == 1 ? 2 : 1);
       break;
     }
-    std::string out(bytes, 0, 128);
-    for (std::uint8_t value : picture.Pixels) {
-      if (value >= 0xC0) out += '\xC1';
-      out += static_cast<char>(value);
-    }
-    out += '\x0C';
-    out.append(picture.Palette.begin(), picture.Palette.end());
-    std::ofstream(argv[i], std::ios::binary) << out;
+    std::ofstream(argv[i], std::ios::binary)
+        << PlainPcxBytes(picture.Width, picture.Height, picture.Pixels, picture.Palette);
   }
   return 0;
 }

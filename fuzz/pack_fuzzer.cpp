@@ -23,6 +23,7 @@
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
+#include "support/pcx_reader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,26 +68,7 @@ std::map<std::string, std::string> Pictures() {
 }
 
 std::string PcxOf(const IndexedPicture& picture) {
-  std::string bytes(128, '\0');
-  const auto word = [&bytes](int at, int value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-  };
-  bytes[0] = 0x0A;
-  bytes[1] = 5;
-  bytes[2] = 1;
-  bytes[3] = 8;
-  word(8, picture.Width - 1);
-  word(10, picture.Height - 1);
-  bytes[65] = 1;
-  word(66, picture.Width);
-  for (std::uint8_t value : picture.Pixels) {
-    if (value >= 0xC0) bytes += '\xC1';
-    bytes += static_cast<char>(value);
-  }
-  bytes += '\x0C';
-  bytes.append(picture.Palette.begin(), picture.Palette.end());
-  return bytes;
+  return PlainPcxBytes(picture.Width, picture.Height, picture.Pixels, picture.Palette);
 }
 
 bool AcceptedRefusal(const std::string& message) {

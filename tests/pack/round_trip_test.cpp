@@ -54,33 +54,8 @@ Grid ReadGrid(const std::string& path) {
   return grid;
 }
 
-// A plain PCX of the grid, as a paint program might save it.
 std::string PcxBytes(const Grid& grid, int planes = 1) {
-  std::string bytes(128, '\0');
-  const auto word = [&bytes](int at, int value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-  };
-  bytes[0] = 0x0A;
-  bytes[1] = 5;
-  bytes[2] = 1;
-  bytes[3] = 8;
-  word(8, grid.width - 1);
-  word(10, grid.height - 1);
-  bytes[65] = static_cast<char>(planes);
-  word(66, grid.width);
-  for (int y = 0; y < grid.height; ++y) {
-    for (int plane = 0; plane < planes; ++plane) {
-      for (int x = 0; x < grid.width; ++x) {
-        const std::uint8_t value = grid.pixels[static_cast<std::size_t>(y) * grid.width + x];
-        if (value >= 0xC0) bytes += '\xC1';
-        bytes += static_cast<char>(value);
-      }
-    }
-  }
-  bytes += '\x0C';
-  bytes.append(grid.palette.begin(), grid.palette.end());
-  return bytes;
+  return PlainPcxBytes(grid.width, grid.height, grid.pixels, grid.palette, planes);
 }
 
 void WritePng(const std::string& path, const Grid& grid, int colour_type) {
