@@ -10,6 +10,7 @@
 #   bench/big_directory_bench.sh each archive's cost beside 2,000 and 200,000 other names
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
+#   bench/pack_bench.sh          the batch packed with one edited picture per archive
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -44,6 +45,8 @@ bash "$root/bench/picker_bench.sh" "$build"
 echo
 echo "== PNG pictures (bench/png_bench.sh)"
 bash "$root/bench/png_bench.sh" "$build"
+echo "== packing (bench/pack_bench.sh)"
+bash "$root/bench/pack_bench.sh" "$build"
 echo
 
 # Goals, from this run's figures.
@@ -91,6 +94,11 @@ while read -r tag kind rest; do
         "$ours_bytes" "$im_bytes" "$(awk "BEGIN { print $ours_bytes / $im_bytes }")" "$(verdict "$ours_bytes <= 1.1 * $im_bytes")"
       printf 'PNG memory, 1020 x 32767: peak %s MiB (goal: under 16 MiB): %s\n' "$(mib "$tall_kib")" \
         "$(verdict "$tall_kib < 16384")"
+      ;;
+    pack)
+      ours_s=$1 convert_s=$3
+      printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (goal: at most 2): %s\n' \
+        "$ours_s" "$convert_s" "$(awk "BEGIN { print $ours_s / $convert_s }")" "$(verdict "$ours_s <= 2 * $convert_s")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3

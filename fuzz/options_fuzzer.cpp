@@ -26,7 +26,7 @@ bool TakesNextArgument(const std::string& arg) {
   if (arg.rfind("--", 0) == 0) {
     const std::string name = arg.substr(2);
     if (name.empty() || name.find('=') != std::string::npos) return false;
-    for (const char* long_name : {"format", "output-dir"}) {
+    for (const char* long_name : {"format", "output-dir", "from"}) {
       if (std::string(long_name).rfind(name, 0) == 0) return true;
     }
     return false;

@@ -4,7 +4,7 @@
 # format's dictionary (fuzz/tlb.dict), and prints each target's inputs per
 # second (in all and per job) and the coverage reached.
 # Usage: fuzz/run_fuzz.sh BUILD-DIR [SECONDS-PER-TARGET] [JOBS]
-# FUZZ_TARGETS="convert decode options key_sequence" (the default) chooses the targets.
+# FUZZ_TARGETS="convert decode options key_sequence pack pictures" (the default) chooses the targets.
 # Findings (inputs that crash, hang, leak or fail a check) are written to
 # BUILD-DIR/fuzz-findings/ and make the script fail; the logs are in
 # BUILD-DIR/fuzz-logs/.
@@ -18,7 +18,8 @@ bin=$build/fuzz
 dict=$(cd "$(dirname "$0")" && pwd)/tlb.dict
 
 for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_options_fuzzer" \
-  "$bin/nevrath_key_sequence_fuzzer" "$bin/make_fuzz_seeds"; do
+  "$bin/nevrath_key_sequence_fuzzer" "$bin/nevrath_pack_fuzzer" "$bin/nevrath_pictures_fuzzer" \
+  "$bin/make_fuzz_seeds"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
 
@@ -34,7 +35,7 @@ for seq in '\033[A' '\033OP' '\033[1;5C' '\033[12~' '\033[[B' '\033[<0;5;3M' '\0
   printf "$seq" >"$seeds/key_sequence/seed$n"
   n=$((n + 1))
 done
-for target in convert decode options key_sequence; do mkdir -p "$build/fuzz-corpus/$target"; done
+for target in convert decode options key_sequence pack pictures; do mkdir -p "$build/fuzz-corpus/$target"; done
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 
 # Leaks are a finding: libFuzzer checks each input whose allocations and
@@ -43,7 +44,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
-for target in ${FUZZ_TARGETS:-convert decode options key_sequence}; do
+for target in ${FUZZ_TARGETS:-convert decode options key_sequence pack pictures}; do
   log=$build/fuzz-logs/$target.log
   fork=()
   [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")

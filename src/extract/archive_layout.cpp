@@ -98,7 +98,8 @@ void SelectSet(std::uint32_t entry_position) {
 void SeekImage() {
   const std::uint32_t entry = DwordAt(Conversion.NextImageEntry);
   Conversion.NextImageEntry += 4;
-  SlotSeek(kInputSlot, ArchiveLayout.SetBase + entry);
+  Conversion.ImagePosition = ArchiveLayout.SetBase + entry;
+  SlotSeek(kInputSlot, Conversion.ImagePosition);
   CheckError();
 }
 

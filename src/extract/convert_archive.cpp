@@ -6,6 +6,7 @@
 #include "extract/image_decoders.h"
 #include "extract/picture_palette.h"
 #include "extract/set_classification.h"
+#include "output/composition_observer.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
 #include "output/pcx_writer.h"
@@ -75,6 +76,7 @@ void ConvertImage() {
   CheckError();
   SlotClose(kOutputSlot);
   CheckError();
+  if (CompositionObserver.ImageDecoded != nullptr) CompositionObserver.ImageDecoded();
   NoteDecodedImage();
   ComposeImage(kFileSteps);
   if (Conversion.PictureReady != 0) WritePicture();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/composition_observer.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
 #include "platform/file_slots.h"
@@ -12,6 +13,7 @@
 #include "shell/termination.h"
 
 PageRecord Page;
+CompositionObserverRecord CompositionObserver;
 
 namespace {
 
@@ -58,6 +60,7 @@ void StartPage() {
 void PrepareSpriteCanvas() {
   Ending.SectionNumber = kSectionSpriteCanvas;
   PrintText("Extracting");
+  if (CompositionObserver.CanvasBegun != nullptr) CompositionObserver.CanvasBegun();
   const std::int32_t size = kScreenWidth * kSpriteCanvasHeight;
   std::memset(ReadBuffer.Bytes, 0, static_cast<std::size_t>(size));
   for (const SpriteFrame& frame : kSpriteFrames) {
@@ -142,6 +145,9 @@ void PlaceImage(Layout layout) {
   const std::uint32_t offset =
       static_cast<std::uint32_t>(at.Y) * static_cast<std::uint32_t>(at.CanvasWidth) +
       static_cast<std::uint32_t>(at.X);
+  if (CompositionObserver.ImageCopied != nullptr) {
+    CompositionObserver.ImageCopied(offset, static_cast<std::uint32_t>(at.CanvasWidth));
+  }
   BlitImage(offset, static_cast<std::uint32_t>(at.CanvasWidth), ImageHeader.Width,
             ImageHeader.Height);
 }

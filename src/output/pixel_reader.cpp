@@ -159,4 +159,15 @@ void TakeGroupsFromReadBuffer() { PixelReader.BufferIndex = 0; }
 
 void TakeGroupsFromFile() { PixelReader.BufferIndex = kGroupsFromFile; }
 
+std::uint32_t PixelReaderNextPosition() {
+  const std::uint32_t unread = 8u - static_cast<std::uint32_t>(PixelReader.ByteIndex);
+  if (PixelReader.TailTaken != 0) return PixelReader.FileLength - unread;
+  const std::uint32_t whole = PixelReader.FileLength > PixelReader.StartPosition
+                                  ? (PixelReader.FileLength - PixelReader.StartPosition) / 8
+                                  : 0;
+  const std::uint32_t taken = whole - PixelReader.WholeGroupsLeft;
+  if (taken == 0) return PixelReader.StartPosition;
+  return PixelReader.StartPosition + 8u * taken - unread;
+}
+
 void ResetPixelReader() { PixelReader = PixelReaderRecord{}; }

@@ -53,5 +53,8 @@ std::int32_t ReadWholePixelGroups(std::uint8_t* bytes, std::int32_t max_groups);
 void TakeGroupsFromReadBuffer();
 // Groups come from the file only.
 void TakeGroupsFromFile();
+// The file position of the next byte the reader would deliver: where the
+// bytes taken since StartPixelReader end.
+std::uint32_t PixelReaderNextPosition();
 
 void ResetPixelReader();

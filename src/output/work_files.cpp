@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "output/composition_observer.h"
 #include "output/read_buffer.h"
 #include "platform/error_code.h"
 #include "platform/file_slots.h"
@@ -58,6 +59,7 @@ void OpenCanvasFile() {
 }
 
 void CreateBlankCanvas(std::int32_t byte_count) {
+  if (CompositionObserver.CanvasBegun != nullptr) CompositionObserver.CanvasBegun();
   const std::int32_t first = std::min(byte_count, kReadBufferSize);
   SlotCreateWorkFile(kOutputSlot, kF2Tmp);
   CheckError();
@@ -154,6 +156,7 @@ void PromoteCanvas() {
   WorkFileDelete(kF1Tmp);
   WorkFileRename(kF2Tmp, kF1Tmp);
   CheckError();
+  if (CompositionObserver.CanvasPromoted != nullptr) CompositionObserver.CanvasPromoted();
 }
 
 void DemotePixelFile() {

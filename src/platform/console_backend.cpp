@@ -7,6 +7,10 @@ static ConsoleBackend* installed_backend = nullptr;
 
 void InstallConsoleBackend(ConsoleBackend* backend) { installed_backend = backend; }
 
+void ChooseQuietBackend() {
+  if (installed_backend == nullptr && active_backend == nullptr) installed_backend = MakeQuietBackend();
+}
+
 void BackendOpen() {
   if (active_backend != nullptr) return;
   if (installed_backend != nullptr) {

@@ -6,8 +6,10 @@
 // A backend shows the screen model and supplies keys and the pointer.
 //   terminal: ncursesw, used when standard input and output are terminals;
 //   plain:    a readable text stream, used in scripts and pipes;
-//   scripted: a queue of input and a readable grid, used by the tests.
-enum class BackendKind { Terminal, Plain, Scripted };
+//   scripted: a queue of input and a readable grid, used by the tests;
+//   quiet:    shows nothing and takes no keys, for runs whose words are
+//             their own lines on standard output (packing archives).
+enum class BackendKind { Terminal, Plain, Scripted, Quiet };
 
 // Which poll is asking: a waiting loop (WaitForKey, the picker's and the
 // dialog's waits) or running work (ProgressTick, discarding keys before the
@@ -57,6 +59,10 @@ bool BackendIsOpen();
 // Factories, one per backend file.
 ConsoleBackend* MakeTerminalBackend();  // nullptr when the terminal cannot be opened
 ConsoleBackend* MakePlainBackend();
+ConsoleBackend* MakeQuietBackend();
+// Makes the quiet backend the one BackendOpen opens, unless another was
+// installed (the tests' scripted console stays).
+void ChooseQuietBackend();
 // Makes backend the one BackendOpen opens (test support installs its own;
 // the program never calls it).
 void InstallConsoleBackend(ConsoleBackend* backend);

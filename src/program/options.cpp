@@ -5,7 +5,7 @@
 
 namespace {
 
-enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson };
+enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette };
 
 struct OptionRow {
   OptionSpec Spec;
@@ -28,6 +28,15 @@ const OptionRow kOptionTable[] = {
      "show what each named archive holds and what converting\n"
      "                      it would write; nothing is written"},
     {{kJson, 0, "json", false}, "with --list: one JSON document on standard output"},
+    {{kPack, 0, "pack", false},
+     "pack each archive's pictures, as edited since its\n"
+     "                      conversion, back into a new archive in the -o DIR\n"
+     "                      (default: packed); the original is never written"},
+    {{kFrom, 0, "from", true}, "DIR: with --pack, read the pictures from DIR (default:\n"
+                               "                      where the conversion writes them)"},
+    {{kIgnorePalette, 0, "ignore-palette", false},
+     "with --pack, pack the indices of pictures whose\n"
+     "                      palette changed"},
 };
 
 void TakeOption(ProgramOptions& options, const OptionUse& use) {
@@ -43,6 +52,9 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
       break;
     case kList: options.List = true; break;
     case kJson: options.Json = true; break;
+    case kPack: options.Pack = true; break;
+    case kFrom: options.From = use.Value; break;
+    case kIgnorePalette: options.IgnorePalette = true; break;
     default: break;
   }
 }
@@ -74,6 +86,12 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
     options.UsageError = "nevrath: --json goes with --list (see 'nevrath --help')";
   } else if (options.List && options.Operands.empty()) {
     options.UsageError = "nevrath: --list needs an archive or a pattern (see 'nevrath --help')";
+  } else if (options.Pack && options.List) {
+    options.UsageError = "nevrath: --pack and --list do not go together (see 'nevrath --help')";
+  } else if (options.Pack && options.Operands.empty()) {
+    options.UsageError = "nevrath: --pack needs at least one archive (see 'nevrath --help')";
+  } else if (!options.Pack && (!options.From.empty() || options.IgnorePalette)) {
+    options.UsageError = "nevrath: --from and --ignore-palette go with --pack (see 'nevrath --help')";
   }
   return options;
 }

@@ -14,6 +14,9 @@ struct ProgramOptions {
   std::string OutputDirectory;  // -o / --output-dir
   bool List = false;            // -l / --list
   bool Json = false;            // --json, with --list
+  bool Pack = false;            // --pack: pictures back into archives
+  std::string From;             // --from DIR, with --pack
+  bool IgnorePalette = false;   // --ignore-palette, with --pack
   std::vector<std::string> Operands;  // archive names and patterns, as typed
   std::string UsageError;             // the line for standard error, or empty
 };

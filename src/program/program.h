@@ -10,6 +10,11 @@
 // entered, it matched nothing, or an archive failed under --keep-going.
 bool CommandLineRun(const std::string& argument);
 
+// Packs the edited pictures of the named archives back into new archives,
+// then ends the program with the packing's status.
+struct ProgramOptions;
+[[noreturn]] void RunPackCommand(const ProgramOptions& options);
+
 // Tells the ending what the dialog needs of it, and that it ends the process.
 void RegisterEndingSteps();
 

@@ -44,6 +44,7 @@ static void TakeOptions(int argc, char** argv) {
     std::fflush(stdout);
     ProcessExit(ListArchives(options.Operands, options.Json), "");
   }
+  if (options.Pack) RunPackCommand(options);
   if (!PrepareOutputDirectory()) ProcessExit(1, "");
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;

@@ -71,6 +71,7 @@ struct ConversionRecord {
   std::int32_t FirstPairWidth = 0;
   std::int32_t FirstPairHeight = 0;
   std::uint32_t NextImageEntry = 0;  // position of the next image entry
+  std::uint32_t ImagePosition = 0;   // where the current image's header lies
   std::uint8_t LastFormat = 0;       // storage format of the image placed last
   std::int16_t PagePromoted = 0;     // the current set's sheet page was finished
   bool operator==(const ConversionRecord&) const = default;

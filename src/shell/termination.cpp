@@ -93,5 +93,6 @@ void DeleteWorkFiles() { WorkDirectoryRemove(); }
 void CleanUpWorkFiles() {
   DeleteWorkFiles();
   if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
+  if (EndingSteps.DeletePrivateFiles != nullptr) EndingSteps.DeletePrivateFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

@@ -32,6 +32,8 @@ struct EndingStepsRecord {
   // that can reach the ending therefore hold nothing that owns memory across
   // such a call. When no step is set, or one returns, the process ends.
   void (*EndProcess)(int status, const std::string& last_words) = nullptr;
+  // Removes a private directory of work in progress (the packer's).
+  void (*DeletePrivateFiles)() = nullptr;
   bool operator==(const EndingStepsRecord&) const = default;
 };
 extern EndingStepsRecord EndingSteps;

@@ -99,3 +99,33 @@ std::string HexBytes(const std::string& bytes) {
 std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
   return HexBytes(std::string(bytes.begin(), bytes.end()));
 }
+
+std::string PlainPcxBytes(int width, int height, const std::vector<std::uint8_t>& pixels,
+                          const std::vector<std::uint8_t>& palette, int planes) {
+  std::string bytes(128, '\0');
+  const auto word = [&bytes](int at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  bytes[0] = 0x0A;
+  bytes[1] = 5;
+  bytes[2] = 1;
+  bytes[3] = 8;
+  word(8, width - 1);
+  word(10, height - 1);
+  bytes[65] = static_cast<char>(planes);
+  word(66, width);
+  for (int y = 0; y < height; ++y) {
+    for (int plane = 0; plane < planes; ++plane) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t value = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(x)];
+        if (value >= 0xC0) bytes += '\xC1';
+        bytes += static_cast<char>(value);
+      }
+    }
+  }
+  bytes += '\x0C';
+  bytes.append(palette.begin(), palette.end());
+  return bytes;
+}

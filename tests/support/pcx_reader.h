@@ -36,6 +36,11 @@ struct PcxPicture {
 };
 
 PcxPicture ReadPcx(const std::string& bytes);
+// A plain run-length PCX of width x height indices (one run per pixel) with
+// the 768-byte palette, as a paint program might save an edited picture;
+// planes 3 declares the same bytes a 24-bit picture.
+std::string PlainPcxBytes(int width, int height, const std::vector<std::uint8_t>& pixels,
+                          const std::vector<std::uint8_t>& palette, int planes = 1);
 PcxPicture ReadPcxFile(const std::string& path);
 
 // The bytes as spaced upper-case hex ("FF 00 C5"), for failure messages.

@@ -1,0 +1,339 @@
+#include "pack/pack_archive.h"
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "extract/archive_layout.h"
+#include "pack/archive_contents.h"
+#include "pack/archive_rebuild.h"
+#include "pack/image_encoders.h"
+#include "pack/indexed_picture.h"
+#include "pack/pack_session.h"
+#include "pack/picture_coverage.h"
+#include "pack/reference_pictures.h"
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/fs_ops.h"
+#include "platform/whole_files.h"
+#include "shell/frontend_state.h"
+#include "shell/settings.h"
+#include "shell/termination.h"
+
+namespace {
+
+
+// The pixels the pictures ask of one image: -1 where no picture shows it.
+struct ImageDemand {
+  std::vector<std::int16_t> Values;
+  std::string Picture;  // the first picture that shows it
+};
+
+struct PackWork {
+  const PackSource& source;
+  const PackOptions& options;
+  std::string original;  // the archive's bytes
+  ArchiveContents contents;
+  ObservedConversion seen;
+  std::unordered_map<std::uint32_t, const StoredImage*> images;  // by position, first entry
+  std::map<std::uint32_t, ImageDemand> demands;
+  std::int32_t missing = 0;
+  std::string refusal;
+};
+
+std::string ImageLabel(const PackWork& work, std::uint32_t position) {
+  const StoredImage& image = *work.images.at(position);
+  std::string label = "image " + std::to_string(image.Entry);
+  if (work.contents.Layout.MultiSet != 0) label += " of set " + std::to_string(image.Set);
+  return label;
+}
+
+bool Refuse(PackWork& work, const std::string& what, const std::string& why) {
+  work.refusal = what + ": " + why;
+  return false;
+}
+
+std::string PictureName(const PackWork& work, const ReferencePicture& picture) {
+  if (work.options.Format != PictureFormat::Png) return picture.Name;
+  return picture.Name.substr(0, picture.Name.size() - 4) + ".png";
+}
+
+std::string Colour(const std::vector<std::uint8_t>& palette, int entry) {
+  const std::size_t at = static_cast<std::size_t>(entry) * 3;
+  if (at + 3 > palette.size()) return "missing";
+  return std::to_string(palette[at]) + " " + std::to_string(palette[at + 1]) + " " +
+         std::to_string(palette[at + 2]);
+}
+
+bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture& user,
+                  const IndexedPicture& reference) {
+  if (work.options.IgnorePalette || user.Palette == reference.Palette) return true;
+  for (int entry = 0; entry < 256; ++entry) {
+    const std::string theirs = Colour(user.Palette, entry);
+    const std::string ours = Colour(reference.Palette, entry);
+    if (theirs == ours) continue;
+    return Refuse(work, name,
+                  "palette entry " + std::to_string(entry) + " is " + theirs + " where the conversion wrote " +
+                      ours + ": its colours cannot be stored (--ignore-palette packs the indices anyway)");
+  }
+  return true;
+}
+
+// Takes what one picture shows of each visible image pixel.
+bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::string& written) {
+  const std::string name = PictureName(work, reference);
+  // Read by its bare name in the picture directory, the current one now.
+  std::string bytes;
+  ReadWholeHostFile(name, bytes);
+  if (ErrorCode == kErrFileNotFound) {
+    ++work.missing;
+    return true;
+  }
+  if (ErrorCode != 0) return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
+  const IndexedPicture user =
+      work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes) : ReadPcxPicture(bytes);
+  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
+
+  const IndexedPicture ours = ReadPcxPicture(written);
+  if (!ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
+  if (user.Width != ours.Width || user.Height != ours.Height) {
+    return Refuse(work, name,
+                  "the picture is " + std::to_string(user.Width) + " x " + std::to_string(user.Height) +
+                      ", the conversion writes " + std::to_string(ours.Width) + " x " +
+                      std::to_string(ours.Height));
+  }
+  if (!CheckPalette(work, name, user, ours)) return false;
+
+  const PictureCoverage coverage = CoverPicture(reference);
+  if (coverage.Width != ours.Width || coverage.Height != ours.Height) {
+    return Refuse(work, name, "the conversion's geometry does not match its own picture");
+  }
+  std::vector<ImageDemand*> demands(reference.Images.size(), nullptr);
+  for (std::size_t index = 0; index < reference.Images.size(); ++index) {
+    const PlacedImage& placed = reference.Images[index];
+    ImageDemand& demand = work.demands[placed.ImagePosition];
+    if (demand.Values.empty()) {
+      demand.Values.assign(static_cast<std::size_t>(placed.Width) * static_cast<std::size_t>(placed.Height), -1);
+      demand.Picture = name;
+    }
+    demands[index] = &demand;
+  }
+  const auto where = [&user](std::size_t cell) {
+    return std::to_string(cell % static_cast<std::size_t>(user.Width)) + ", " +
+           std::to_string(cell / static_cast<std::size_t>(user.Width));
+  };
+  for (std::size_t cell = 0; cell < user.Pixels.size(); ++cell) {
+    const std::uint8_t value = user.Pixels[cell];
+    const std::int32_t owner = coverage.Owner[cell];
+    if (owner < 0) {
+      if (value == ours.Pixels[cell]) continue;
+      return Refuse(work, name,
+                    "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
+    }
+    ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
+    std::int16_t& wanted = demand.Values[coverage.Source[cell]];
+    if (wanted >= 0 && wanted != value) {
+      const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
+      return Refuse(work, name,
+                    ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
+                        " (pixel " + where(cell) + ")");
+    }
+    wanted = value;
+  }
+  return true;
+}
+
+// The pixels each image is to hold: its own, with what the pictures show.
+std::map<std::uint32_t, std::vector<std::uint8_t>> IntendedPixels(const PackWork& work) {
+  std::map<std::uint32_t, std::vector<std::uint8_t>> changed;
+  for (const auto& [position, demand] : work.demands) {
+    const StoredImage& image = *work.images.at(position);
+    std::vector<std::uint8_t> pixels = image.Pixels;
+    for (std::size_t at = 0; at < pixels.size() && at < demand.Values.size(); ++at) {
+      if (demand.Values[at] >= 0) pixels[at] = static_cast<std::uint8_t>(demand.Values[at]);
+    }
+    if (pixels != image.Pixels) changed.emplace(position, std::move(pixels));
+  }
+  return changed;
+}
+
+bool SameHeader(const ImageHeaderRecord& a, const ImageHeaderRecord& b) {
+  return a.Height == b.Height && a.OffsetY == b.OffsetY && a.OffsetX == b.OffsetX &&
+         a.WidthCode == b.WidthCode && a.Format == b.Format;
+}
+
+// Reads the new archive back with the converter's own reader and decoders.
+bool CheckReadBack(PackWork& work, const std::string& archive,
+                   const std::map<std::uint32_t, std::vector<std::uint8_t>>& changed) {
+  const std::string& name = work.source.ArchiveName;
+  const std::string check_name = LowerAscii(name);
+  FsDelete(check_name);
+  WriteNewHostFile(check_name, archive, false);
+  if (ErrorCode != 0) return Refuse(work, name, "the new archive cannot be written for its check");
+  Frontend.ArchiveName = check_name;
+  ArchiveContents check;
+  const std::string why = "the packed archive would not read back as intended: ";
+  // Images stored anew are decoded; every other one must still hold its
+  // bytes as stored, which decode as they did.
+  ContentsWalk walk;
+  walk.Expected = &work.contents;
+  walk.Known = [&work, &archive, &changed](std::size_t index, StoredImage& image) {
+    if (index >= work.contents.Images.size()) return false;
+    const StoredImage& was = work.contents.Images[index];
+    if (changed.count(was.Position) != 0) return false;
+    const std::size_t length = was.DataEnd - was.Position;
+    if (image.Position > archive.size() || archive.size() - image.Position < length ||
+        archive.compare(image.Position, length, work.original, was.Position, length) != 0) {
+      return false;
+    }
+    image.DataEnd = image.Position + static_cast<std::uint32_t>(length);
+    image.Pixels = was.Pixels;
+    return true;
+  };
+  if (!ReadArchiveContents(archive, check, walk)) {
+    ReleaseArchive();
+    return Refuse(work, name, why + "its layout would change (the palette test value at offset 30 or a set count)");
+  }
+  ReleaseArchive();
+  FsDelete(check_name);
+  if (check.Images.size() != work.contents.Images.size()) return Refuse(work, name, why + "its images would change");
+  if (check.PaletteBytes != work.contents.PaletteBytes) return Refuse(work, name, why + "its palette would change");
+  for (std::size_t index = 0; index < check.Images.size(); ++index) {
+    const StoredImage& was = work.contents.Images[index];
+    const StoredImage& now = check.Images[index];
+    const auto edit = changed.find(was.Position);
+    const std::vector<std::uint8_t>& wanted = edit != changed.end() ? edit->second : was.Pixels;
+    if (!SameHeader(was.Header, now.Header) || was.Decoded != now.Decoded || now.Pixels != wanted) {
+      return Refuse(work, name, why + ImageLabel(work, was.Position) + " would not give its pixels");
+    }
+  }
+  return true;
+}
+
+// Writes the new archive under a temporary name beside where it goes; the
+// run renames it into place once it is on the disk.
+bool WriteBeside(PackWork& work, const std::string& archive, PendingArchive& pending) {
+  const std::string& name = work.source.ArchiveName;
+  MakeDirectories(work.source.OutputDirectory);
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectory + " cannot be made");
+  pending.Directory = work.source.OutputDirectory;
+  pending.Target = JoinDosPath(work.source.OutputDirectory, name);
+  pending.Temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
+  pending.Name = name;
+  FsDelete(pending.Temporary);
+  WriteNewHostFile(pending.Temporary, archive, false);
+  if (ErrorCode != 0) {
+    return Refuse(work, name, "the new archive cannot be written (error " + std::to_string(ErrorCode) + ")");
+  }
+  return true;
+}
+
+bool Pack(PackWork& work, PackResult& result) {
+  const std::string& name = work.source.ArchiveName;
+  // The conversion reads a copy beside its work files: the archive is then
+  // found at once at every open, and the user's directory is never touched.
+  const std::string copy = LowerAscii(name);
+  WriteNewHostFile(copy, work.original, false);
+  if (ErrorCode != 0) return Refuse(work, name, "no copy for the work could be made");
+  Frontend.ArchiveName = copy;
+  Frontend.UseFullPaths = 0;
+  work.seen = ConvertAndObserve();
+  DeleteWorkFiles();
+  Frontend.ArchiveName = copy;
+  // The conversion decoded every image the walk meets; only its layout is read again.
+  ContentsWalk walk;
+  walk.Known = [&work](std::size_t, StoredImage& image) {
+    const auto found = work.seen.Decoded.find(image.Position);
+    if (found == work.seen.Decoded.end()) return false;
+    image.DataEnd = found->second.DataEnd;
+    image.Pixels = found->second.Pixels;
+    return true;
+  };
+  ReadArchiveContents(work.original, work.contents, walk);
+  work.seen.Decoded.clear();
+  for (const StoredImage& image : work.contents.Images) work.images.emplace(image.Position, &image);
+
+  // What the conversion wrote, then what the user has, each read where it lies.
+  std::vector<std::string> written(work.seen.Pictures.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    ReadWholeHostFile(work.seen.Pictures[i].Name, written[i]);
+    if (ErrorCode != 0) return Refuse(work, name, "the conversion's own pictures cannot be read back");
+  }
+  const std::string private_directory = PackPrivateDirectory();
+  FsChangeDirectory(work.source.PictureDirectory);
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.PictureDirectory + " cannot be entered");
+  bool taken = true;
+  for (std::size_t i = 0; i < written.size() && taken; ++i) {
+    taken = TakePicture(work, work.seen.Pictures[i], written[i]);
+  }
+  FsChangeDirectory(private_directory);
+  CheckError();
+  if (!taken) return false;
+  written.clear();
+  const std::map<std::uint32_t, std::vector<std::uint8_t>> changed = IntendedPixels(work);
+  std::vector<ImageReplacement> replacements;
+  for (const auto& [position, pixels] : changed) {
+    const StoredImage& image = *work.images.at(position);
+    ImageReplacement replacement;
+    replacement.Start = position + 8;
+    replacement.End = image.DataEnd;
+    const std::vector<std::uint8_t> stored(work.original.begin() + replacement.Start,
+                                           work.original.begin() + replacement.End);
+    replacement.Bytes =
+        EncodeImagePixels(image.Header.Format, pixels, image.Header.Width, image.Header.Height, stored);
+    replacements.push_back(std::move(replacement));
+  }
+  std::string archive;
+  std::string why;
+  if (!RebuildArchive(work.original, work.contents, replacements, archive, why)) return Refuse(work, name, why);
+  // An archive with nothing stored anew is the original, byte for byte.
+  if (!replacements.empty() && !CheckReadBack(work, archive, changed)) return false;
+  PendingArchive pending;
+  if (!WriteBeside(work, archive, pending)) return false;
+
+  const std::size_t kept = work.images.size() - changed.size();
+  result.Summary = name + ": " + std::to_string(kept) + " image" + (kept == 1 ? "" : "s") + " kept, " +
+                   std::to_string(changed.size()) + " re-encoded";
+  if (work.missing > 0) {
+    result.Summary += ", " + std::to_string(work.missing) + " picture" + (work.missing == 1 ? "" : "s") +
+                      " missing (their images kept)";
+  }
+  result.Summary += " -> " + work.source.OutputShown;
+  pending.Summary = result.Summary;
+  AddPendingArchive(pending);
+  return true;
+}
+
+}  // namespace
+
+PackResult PackArchive(const PackSource& source, const PackOptions& options) {
+  PackResult result;
+  const std::string original_path = JoinDosPath(source.ArchiveDirectory, source.ArchiveName);
+  const std::string target_path = JoinDosPath(source.OutputDirectory, source.ArchiveName);
+  if (SameHostFile(original_path, target_path)) {
+    result.Refusal = source.ArchiveName + ": the output directory would put the new archive over the original";
+    return result;
+  }
+  PackWork work{source, options, {}, {}, {}, {}, {}, 0, {}};
+  ReadWholeHostFile(original_path, work.original);
+  if (ErrorCode != 0) {
+    result.Refusal = source.ArchiveName + ": cannot be read (error " + std::to_string(ErrorCode) + ")";
+    return result;
+  }
+  const std::string back = FullCurrentDirectory(0);
+  const std::string private_directory = PackPrivateDirectory();
+  if (private_directory.empty()) {
+    result.Refusal = source.ArchiveName + ": no private directory for the work could be made";
+    return result;
+  }
+  FsChangeDirectory(private_directory);
+  if (ErrorCode == 0) {
+    result.Written = Pack(work, result);
+  } else {
+    Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
+  }
+  if (!result.Written) result.Refusal = work.refusal;
+  EmptyPrivateDirectory(private_directory);
+  FsChangeDirectory(back);
+  return result;
+}

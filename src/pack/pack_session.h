@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What one packing run keeps across its archives: a private directory for
+// the conversions it makes (made at the first archive, removed at the end
+// or at any ending of the program), and the new archives written under
+// temporary names, which reach the disk in one flush and are then renamed
+// into place together.
+
+// The run's private directory, made when first asked for; "" when it
+// cannot be made.
+std::string PackPrivateDirectory();
+
+struct PendingArchive {
+  std::string Temporary;  // DOS path of the new archive as written
+  std::string Target;     // DOS path it is renamed to
+  std::string Directory;  // where both lie
+  std::string Name;       // the archive's name, for messages
+  std::string Summary;    // the line shown once it is in place
+};
+void AddPendingArchive(const PendingArchive& archive);
+std::vector<PendingArchive> TakePendingArchives();
+
+// Removes the private directory and any new archive not yet renamed.
+void ClosePackSession();

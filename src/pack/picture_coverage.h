@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pack/reference_pictures.h"
+
+// Which image shows at each pixel of a picture: the last one copied there,
+// if any lies there at all, and which of its pixels it is. Pixels of
+// margins, frames and empty cells belong to no image.
+struct PictureCoverage {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::vector<std::int32_t> Owner;    // index into the picture's Images, or -1
+  std::vector<std::uint32_t> Source;  // the owner's pixel, y x its width + x
+};
+
+PictureCoverage CoverPicture(const ReferencePicture& picture);

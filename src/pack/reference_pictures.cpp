@@ -1,0 +1,95 @@
+#include "pack/reference_pictures.h"
+
+#include "extract/convert_archive.h"
+#include "output/composition_observer.h"
+#include "output/output_names.h"
+#include "output/picture_writer.h"
+#include "output/pixel_reader.h"
+#include "platform/whole_files.h"
+#include "shell/conversion_state.h"
+#include "shell/frontend_state.h"
+#include "shell/termination.h"
+
+namespace {
+
+struct ObservedRun {
+  std::vector<PlacedImage> canvas;  // the images on the canvas, in copy order
+  bool promoted = false;            // the next picture shows the canvas
+  ObservedConversion seen;
+};
+ObservedRun run;
+
+PlacedImage CurrentImage(std::uint32_t offset, std::uint32_t stride) {
+  PlacedImage image;
+  image.ImagePosition = Conversion.ImagePosition;
+  image.Offset = offset;
+  image.Stride = stride;
+  image.Width = ImageHeader.Width;
+  image.Height = ImageHeader.Height;
+  return image;
+}
+
+void ImageDecoded() {
+  const auto [place, fresh] = run.seen.Decoded.try_emplace(Conversion.ImagePosition);
+  if (!fresh) return;  // an image two entries share
+  DecodedImage& image = place->second;
+  const std::int32_t size = ImageHeader.Height > 0 ? ImageHeader.Width * ImageHeader.Height : 0;
+  if (size == 0) {
+    image.DataEnd = Conversion.ImagePosition + 8;
+    return;
+  }
+  image.DataEnd = PixelReaderNextPosition();
+  std::string pixels;
+  ReadWholeWorkFile(kF1Tmp, pixels);
+  CheckError();
+  pixels.resize(static_cast<std::size_t>(size), '\xFF');
+  image.Pixels.assign(pixels.begin(), pixels.end());
+}
+
+void CanvasBegun() { run.canvas.clear(); }
+void ImageCopied(std::uint32_t offset, std::uint32_t stride) {
+  run.canvas.push_back(CurrentImage(offset, stride));
+}
+void CanvasPromoted() { run.promoted = true; }
+
+// The name the writer is about to give, without taking the number it uses.
+std::string NextPictureName() {
+  const std::int16_t number = Conversion.PictureNumber;
+  const std::int16_t wall = SetSettings.WallNumber;
+  std::string name = FormOutputName();
+  Conversion.PictureNumber = number;
+  SetSettings.WallNumber = wall;
+  return name;
+}
+
+bool WriteAndObserve(const FinishedPage& page) {
+  ReferencePicture picture;
+  picture.Name = NextPictureName();
+  PlanPicture(page.Width, page.Height);
+  picture.Plan = PicturePlan;
+  if (run.promoted) {
+    picture.Images = run.canvas;
+  } else {
+    picture.Images.push_back(CurrentImage(0, static_cast<std::uint32_t>(ImageHeader.Width)));
+  }
+  run.promoted = false;
+  const bool written = kPcxPictureWriter.WritePicture(page);
+  if (written) run.seen.Pictures.push_back(std::move(picture));
+  return written;
+}
+
+const PictureWriter kObservingWriter = {".pcx", WriteAndObserve, nullptr};
+
+}  // namespace
+
+ObservedConversion ConvertAndObserve() {
+  run = ObservedRun{};
+  const PictureWriter* writer = PictureOutput.Writer;
+  PictureOutput.Writer = &kObservingWriter;
+  CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
+  Frontend.AskAboutSets = 0;
+  ConvertArchive();
+  CompositionObserver = CompositionObserverRecord{};
+  PictureOutput.Writer = writer;
+  return std::move(run.seen);
+}

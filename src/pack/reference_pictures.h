@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "output/page_encoding.h"
+
+// The pictures a conversion writes and where each image lies on them, seen
+// by running the conversion itself with an observer on its composition and
+// on its picture writer.
+
+// One image as copied onto a page: its pixel (x, y) lands at page position
+// Offset + y x Stride + x (rows that run past the page's right edge go on in
+// its next row, as on the canvas).
+struct PlacedImage {
+  std::uint32_t ImagePosition = 0;  // of the image header in the archive
+  std::uint32_t Offset = 0;
+  std::uint32_t Stride = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+struct ReferencePicture {
+  std::string Name;  // as the conversion names it
+  PicturePlanRecord Plan;             // the page's place on the picture
+  std::vector<PlacedImage> Images;    // in copy order: a later one covers an earlier
+};
+
+// An image as the conversion decoded it.
+struct DecodedImage {
+  std::uint32_t DataEnd = 0;  // one past the last byte its decoder took
+  std::vector<std::uint8_t> Pixels;
+};
+
+struct ObservedConversion {
+  std::vector<ReferencePicture> Pictures;
+  std::unordered_map<std::uint32_t, DecodedImage> Decoded;  // by image position
+};
+
+// Converts the archive named by Frontend.ArchiveName without questions into
+// PCX pictures in the current directory and says what it wrote and decoded.
+// A file failure ends in the error report, as any conversion does.
+ObservedConversion ConvertAndObserve();
