@@ -1,5 +1,8 @@
 #include "platform/screen_model.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/console_backend.h"
 
 ScreenModel Screen;
@@ -26,9 +29,10 @@ void ScreenSetCell(int row, int col, std::uint8_t ch) {
 }
 
 void ScreenScrollUp() {
-  for (int row = 0; row + 1 < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenColumns; ++col) Screen.cells[row][col] = Screen.cells[row + 1][col];
-  }
+  // The rows are contiguous: one move, since a conversion's dots scroll the
+  // screen tens of thousands of times.
+  static_assert(std::is_trivially_copyable_v<ScreenCell>);
+  std::memmove(&Screen.cells[0][0], &Screen.cells[1][0], sizeof(ScreenCell) * kScreenColumns * (kScreenRows - 1));
   for (auto& cell : Screen.cells[kScreenRows - 1]) cell = ScreenCell{};
   if (BackendIsOpen()) Backend().Scrolled();
 }
