@@ -10,6 +10,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/fs_ops.h"
 #include "platform/work_directory.h"
 
 namespace {
@@ -102,24 +103,7 @@ void WriteNewHostFile(const std::string& dos_path, const std::string& bytes, boo
   }
 }
 
-void MakeDirectories(const std::string& dos_path) {
-  ErrorCode = 0;
-  std::string host;
-  if (!ResolveDosPath(dos_path, host)) return;
-  for (std::size_t at = 1; at <= host.size(); ++at) {
-    if (at < host.size() && host[at] != '/') continue;
-    const std::string part = host.substr(0, at);
-    if (mkdir(part.c_str(), 0755) == 0 || errno == EEXIST) continue;
-    Fail(part);
-    return;
-  }
-  struct stat info;
-  if (stat(host.c_str(), &info) != 0) {
-    Fail(host);
-  } else if (!S_ISDIR(info.st_mode)) {
-    ErrorCode = kErrPathNotFound;
-  }
-}
+void MakeDirectories(const std::string& dos_path) { FsMakeDirectories(dos_path); }
 
 bool SameHostFile(const std::string& dos_path_a, const std::string& dos_path_b) {
   const std::uint8_t kept = ErrorCode;
