@@ -333,6 +333,9 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
     Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
   }
   if (!result.Written) result.Refusal = work.refusal;
+  // The read-back check's work directory lies in the private directory too;
+  // left there it would keep the private directory from being removed.
+  DeleteWorkFiles();
   EmptyPrivateDirectory(private_directory);
   FsChangeDirectory(back);
   return result;

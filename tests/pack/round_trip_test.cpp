@@ -21,10 +21,11 @@ struct ProgramRun {
   std::string err;
 };
 
-// The program in dir, with no input.
-ProgramRun Nevrath(const TempDir& dir, const std::string& arguments) {
+// The program in dir, with no input (and TMPDIR set when temporary is given).
+ProgramRun Nevrath(const TempDir& dir, const std::string& arguments, const std::string& temporary = "") {
   TempDir logs;
-  const std::string command = "cd '" + dir.path() + "' && '" NEVRATH_BINARY "' " + arguments +
+  const std::string environment = temporary.empty() ? "" : "TMPDIR='" + temporary + "' ";
+  const std::string command = "cd '" + dir.path() + "' && " + environment + "'" NEVRATH_BINARY "' " + arguments +
                               " </dev/null >'" + logs.File("out") + "' 2>'" + logs.File("err") + "'";
   ProgramRun run;
   const int status = std::system(command.c_str());
@@ -292,6 +293,23 @@ TEST(RoundTrip, PalettePngPicturesPackFromAnotherDirectory) {
   EXPECT_EQ(run.out, "alw1.tlb: 11 images kept, 1 re-encoded -> packed/alw1.tlb\n");
   Converted packed("alw1.tlb", converted.dir.Read("packed/alw1.tlb"));
   EXPECT_EQ(ReadGrid(packed.dir.File("alw10001.pcx")).pixels, grid.pixels);
+}
+
+// The private directory of a run goes at its end, with the work files of
+// every conversion and read-back check made in it, whether an archive was
+// packed or refused.
+TEST(RoundTrip, PackingLeavesNothingInTheTemporaryDirectory) {
+  Converted converted("alw1.tlb");
+  Grid grid = ReadGrid(converted.dir.File("alw10001.pcx"));
+  Paint(grid, 40, 10, 250);
+  converted.dir.Write("alw10001.pcx", PcxBytes(grid));
+  TempDir temporary;
+  for (const char* arguments : {"alw1", "alw1 -o ."}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = Nevrath(converted.dir, std::string("--pack ") + arguments, temporary.path());
+    EXPECT_NE(run.status, 2) << run.err;
+    EXPECT_EQ(temporary.List(), std::vector<std::string>{});
+  }
 }
 
 TEST(RoundTrip, UsageErrorsEndWithStatusTwo) {
