@@ -215,7 +215,7 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
 bool WriteBeside(PackWork& work, const std::string& archive, PendingArchive& pending) {
   const std::string& name = work.source.ArchiveName;
   MakeDirectories(work.source.OutputDirectory);
-  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectory + " cannot be made");
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectoryNamed + " cannot be made");
   pending.Directory = work.source.OutputDirectory;
   pending.Target = JoinDosPath(work.source.OutputDirectory, name);
   pending.Temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
@@ -261,7 +261,7 @@ bool Pack(PackWork& work, PackResult& result) {
   }
   const std::string private_directory = PackPrivateDirectory();
   FsChangeDirectory(work.source.PictureDirectory);
-  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.PictureDirectory + " cannot be entered");
+  if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.PictureDirectoryNamed + " cannot be entered");
   bool taken = true;
   for (std::size_t i = 0; i < written.size() && taken; ++i) {
     taken = TakePicture(work, work.seen.Pictures[i], written[i]);
@@ -320,7 +320,9 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
     result.Refusal = source.ArchiveName + ": cannot be read (error " + std::to_string(ErrorCode) + ")";
     return result;
   }
-  const std::string back = FullCurrentDirectory(0);
+  // The way back as the host spells it, entered at once.
+  std::string back;
+  if (!HostWorkingDirectory(back)) back = FullCurrentDirectory(0);
   const std::string private_directory = PackPrivateDirectory();
   if (private_directory.empty()) {
     result.Refusal = source.ArchiveName + ": no private directory for the work could be made";

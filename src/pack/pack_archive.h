@@ -7,8 +7,13 @@
 struct PackSource {
   std::string ArchiveDirectory;  // DOS path of the directory holding the archive
   std::string ArchiveName;       // its file name as spelled on disk
-  std::string PictureDirectory;  // DOS path the edited pictures are read from
-  std::string OutputDirectory;   // DOS path the new archive goes to
+  // The directories the edited pictures are read from and the new archive
+  // goes to: as the host spells them, found once for every archive, and as
+  // the messages name them (the DOS paths given).
+  std::string PictureDirectory;
+  std::string OutputDirectory;
+  std::string PictureDirectoryNamed;
+  std::string OutputDirectoryNamed;
   std::string OutputShown;       // the new archive's name as the summary shows it
 };
 

@@ -32,6 +32,15 @@ std::string HereAsSpelled() {
   return host;
 }
 
+// A directory as the host spells it, found once for all the archives of an
+// argument: every file call below it then finds each component at once,
+// where the upper-case DOS form is searched component by component. A path
+// that cannot be resolved is kept, for its file calls to report.
+std::string AsSpelled(const std::string& dos_path) {
+  std::string host;
+  return ResolveDosPath(dos_path, host) ? host : dos_path;
+}
+
 void Complain(const std::string& line) {
   std::fprintf(stderr, "nevrath: %s\n", line.c_str());
   std::fflush(stderr);
@@ -64,17 +73,20 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
     FsChangeDirectory(here);
   }
 
+  PackSource source;
+  source.ArchiveDirectory = directory;
+  source.PictureDirectoryNamed = options.FromDirectory.empty() ? pictures : FromStart(options.FromDirectory);
+  const std::string output = options.OutputDirectory.empty() ? std::string("packed") : options.OutputDirectory;
+  source.OutputDirectoryNamed = FromStart(output);
+  source.PictureDirectory = AsSpelled(source.PictureDirectoryNamed);
+  source.OutputDirectory = AsSpelled(source.OutputDirectoryNamed);
+
   DirSearch search;
   std::string name = FindFirst(search, JoinDosPath(directory, pattern), 0);
   if (ErrorCode != 0) {
     Complain(argument + ": no archive matches");
     return false;
   }
-  PackSource source;
-  source.ArchiveDirectory = directory;
-  source.PictureDirectory = options.FromDirectory.empty() ? pictures : FromStart(options.FromDirectory);
-  const std::string output = options.OutputDirectory.empty() ? std::string("packed") : options.OutputDirectory;
-  source.OutputDirectory = FromStart(output);
   bool all = true;
   while (ErrorCode == 0) {
     source.ArchiveName = name;
