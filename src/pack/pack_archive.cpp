@@ -90,11 +90,14 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
     return true;
   }
   if (ErrorCode != 0) return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
-  const IndexedPicture user =
-      work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes) : ReadPcxPicture(bytes);
-  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
-
   const IndexedPicture ours = ReadPcxPicture(written);
+  // A picture left as the conversion wrote it is read once.
+  const bool as_written = work.options.Format != PictureFormat::Png && bytes == written;
+  const IndexedPicture read_user = as_written ? IndexedPicture{}
+                                   : work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes)
+                                                                               : ReadPcxPicture(bytes);
+  const IndexedPicture& user = as_written ? ours : read_user;
+  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
   if (!ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
   if (user.Width != ours.Width || user.Height != ours.Height) {
     return Refuse(work, name,
@@ -122,16 +125,21 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
     return std::to_string(cell % static_cast<std::size_t>(user.Width)) + ", " +
            std::to_string(cell / static_cast<std::size_t>(user.Width));
   };
-  for (std::size_t cell = 0; cell < user.Pixels.size(); ++cell) {
-    const std::uint8_t value = user.Pixels[cell];
-    const std::int32_t owner = coverage.Owner[cell];
+  const std::uint8_t* const shown = user.Pixels.data();
+  const std::uint8_t* const converted = ours.Pixels.data();
+  const std::int32_t* const owners = coverage.Owner.data();
+  const std::uint32_t* const sources = coverage.Source.data();
+  const std::size_t cells = user.Pixels.size();
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    const std::uint8_t value = shown[cell];
+    const std::int32_t owner = owners[cell];
     if (owner < 0) {
-      if (value == ours.Pixels[cell]) continue;
+      if (value == converted[cell]) continue;
       return Refuse(work, name,
                     "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
     }
     ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
-    std::int16_t& wanted = demand.Values[coverage.Source[cell]];
+    std::int16_t& wanted = demand.Values[sources[cell]];
     if (wanted >= 0 && wanted != value) {
       const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
       return Refuse(work, name,

@@ -1,5 +1,7 @@
 #include "pack/picture_coverage.h"
 
+#include <algorithm>
+
 PictureCoverage CoverPicture(const ReferencePicture& picture) {
   const PicturePlanRecord& plan = picture.Plan;
   PictureCoverage coverage;
@@ -10,24 +12,39 @@ PictureCoverage CoverPicture(const ReferencePicture& picture) {
   coverage.Source.assign(size, 0);
   // The page's rows lie below the filler rows and right of the left margin.
   const std::uint64_t page_width = static_cast<std::uint64_t>(plan.ImageWidth);
-  const std::uint64_t page_size = page_width * static_cast<std::uint64_t>(plan.ImageRows);
   const std::int32_t left = plan.LeftZero + plan.LeftWindow;
   const std::int32_t top = plan.TopBlank + plan.TopWindow;
+  if (page_width == 0) return coverage;
+  const std::uint64_t page_rows = static_cast<std::uint64_t>(plan.ImageRows);
   for (std::size_t index = 0; index < picture.Images.size(); ++index) {
     const PlacedImage& image = picture.Images[index];
     for (std::int32_t y = 0; y < image.Height; ++y) {
-      for (std::int32_t x = 0; x < image.Width; ++x) {
-        const std::uint64_t at = std::uint64_t{image.Offset} + std::uint64_t{image.Stride} * static_cast<std::uint64_t>(y) +
-                                 static_cast<std::uint64_t>(x);
-        if (at >= page_size) break;  // cut off below the page
-        const std::int64_t px = left + static_cast<std::int64_t>(at % page_width);
-        const std::int64_t py = top + static_cast<std::int64_t>(at / page_width);
-        if (px >= plan.Width || py >= plan.Height) continue;
-        const std::size_t cell = static_cast<std::size_t>(py) * static_cast<std::size_t>(plan.Width) +
-                                 static_cast<std::size_t>(px);
-        coverage.Owner[cell] = static_cast<std::int32_t>(index);
-        coverage.Source[cell] = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(image.Width) +
-                                static_cast<std::uint32_t>(x);
+      // A row of the image is one run of page positions, split where it
+      // goes on into the next page row; it is cut off below the page.
+      const std::uint64_t at = std::uint64_t{image.Offset} + std::uint64_t{image.Stride} * static_cast<std::uint64_t>(y);
+      std::uint64_t row = at / page_width;
+      std::uint64_t column = at % page_width;
+      std::int32_t x = 0;
+      while (x < image.Width && row < page_rows) {
+        const std::int64_t run = std::min<std::int64_t>(image.Width - x, static_cast<std::int64_t>(page_width - column));
+        const std::int64_t py = top + static_cast<std::int64_t>(row);
+        const std::int64_t px = left + static_cast<std::int64_t>(column);
+        if (py < plan.Height && px < plan.Width) {
+          const std::int64_t shown = std::min<std::int64_t>(run, plan.Width - px);
+          const std::size_t cell = static_cast<std::size_t>(py) * static_cast<std::size_t>(plan.Width) +
+                                   static_cast<std::size_t>(px);
+          const std::uint32_t source = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(image.Width) +
+                                       static_cast<std::uint32_t>(x);
+          std::int32_t* owner = coverage.Owner.data() + cell;
+          std::uint32_t* from = coverage.Source.data() + cell;
+          for (std::int64_t k = 0; k < shown; ++k) {
+            owner[k] = static_cast<std::int32_t>(index);
+            from[k] = source + static_cast<std::uint32_t>(k);
+          }
+        }
+        x += static_cast<std::int32_t>(run);
+        column = 0;
+        ++row;
       }
     }
   }
