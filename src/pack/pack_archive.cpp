@@ -1,5 +1,6 @@
 #include "pack/pack_archive.h"
 
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -130,23 +131,41 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
   const std::int32_t* const owners = coverage.Owner.data();
   const std::uint32_t* const sources = coverage.Source.data();
   const std::size_t cells = user.Pixels.size();
-  for (std::size_t cell = 0; cell < cells; ++cell) {
-    const std::uint8_t value = shown[cell];
+  // Taken a run at a time, in the order of the cells: a run of pixels on no
+  // image, or of one image's pixels in a row. A run with a fault is gone
+  // through again pixel by pixel to name its first faulty pixel.
+  std::size_t cell = 0;
+  while (cell < cells) {
     const std::int32_t owner = owners[cell];
+    std::size_t end = cell + 1;
     if (owner < 0) {
-      if (value == converted[cell]) continue;
-      return Refuse(work, name,
-                    "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
+      while (end < cells && owners[end] < 0) ++end;
+      if (std::memcmp(shown + cell, converted + cell, end - cell) != 0) {
+        while (shown[cell] == converted[cell]) ++cell;
+        return Refuse(work, name,
+                      "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
+      }
+      cell = end;
+      continue;
     }
+    const std::uint32_t first = sources[cell];
+    while (end < cells && owners[end] == owner && sources[end] == first + (end - cell)) ++end;
     ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
-    std::int16_t& wanted = demand.Values[sources[cell]];
-    if (wanted >= 0 && wanted != value) {
+    std::int16_t* const wanted = demand.Values.data() + first;
+    const std::uint8_t* const values = shown + cell;
+    const std::size_t length = end - cell;
+    bool clash = false;
+    for (std::size_t k = 0; k < length; ++k) clash |= wanted[k] >= 0 && wanted[k] != values[k];
+    if (clash) {
+      std::size_t k = 0;
+      while (wanted[k] < 0 || wanted[k] == values[k]) ++k;
       const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
       return Refuse(work, name,
                     ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
-                        " (pixel " + where(cell) + ")");
+                        " (pixel " + where(cell + k) + ")");
     }
-    wanted = value;
+    for (std::size_t k = 0; k < length; ++k) wanted[k] = values[k];
+    cell = end;
   }
   return true;
 }
