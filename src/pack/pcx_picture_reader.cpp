@@ -62,6 +62,16 @@ IndexedPicture ReadPcxPicture(const std::string& bytes) {
       if (at >= data_end) return Refused("the pixel data end too early");
       value = byte(at++);
     }
+    // Most runs lie inside the shown part of one line.
+    if (x + count < shown) {
+      if (count == 1) {
+        out[row * shown + x] = value;
+      } else {
+        std::memset(out + row * shown + x, value, count);
+      }
+      x += count;
+      continue;
+    }
     while (count > 0 && row < static_cast<std::size_t>(height)) {
       const std::size_t take = std::min(count, line_length - x);
       if (x < shown) std::memset(out + row * shown + x, value, std::min(take, shown - x));
