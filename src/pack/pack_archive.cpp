@@ -264,8 +264,9 @@ bool Pack(PackWork& work, PackResult& result) {
   if (ErrorCode != 0) return Refuse(work, name, "no copy for the work could be made");
   Frontend.ArchiveName = copy;
   Frontend.UseFullPaths = 0;
+  // The work directory the conversion makes in the private directory serves
+  // every archive of the run, as it does a batch conversion's.
   work.seen = ConvertAndObserve();
-  DeleteWorkFiles();
   Frontend.ArchiveName = copy;
   // The conversion decoded every image the walk meets; only its layout is read again.
   ContentsWalk walk;
@@ -362,9 +363,6 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
     Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
   }
   if (!result.Written) result.Refusal = work.refusal;
-  // The read-back check's work directory lies in the private directory too;
-  // left there it would keep the private directory from being removed.
-  DeleteWorkFiles();
   EmptyPrivateDirectory(private_directory);
   FsChangeDirectory(back);
   return result;

@@ -31,6 +31,8 @@ std::vector<PendingArchive> TakePendingArchives() {
 }
 
 void ClosePackSession() {
+  // The conversions' work directory lies in the private directory.
+  DeleteWorkFiles();
   for (const PendingArchive& archive : session.pending) FsDelete(archive.Temporary);
   session.pending.clear();
   if (!session.directory.empty()) RemovePrivateDirectory(session.directory);

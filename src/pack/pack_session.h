@@ -22,5 +22,6 @@ struct PendingArchive {
 void AddPendingArchive(const PendingArchive& archive);
 std::vector<PendingArchive> TakePendingArchives();
 
-// Removes the private directory and any new archive not yet renamed.
+// Removes the private directory with the conversions' work directory in it,
+// and any new archive not yet renamed.
 void ClosePackSession();
