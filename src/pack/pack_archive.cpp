@@ -134,38 +134,51 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
   // Taken a run at a time, in the order of the cells: a run of pixels on no
   // image, or of one image's pixels in a row. A run with a fault is gone
   // through again pixel by pixel to name its first faulty pixel.
-  std::size_t cell = 0;
-  while (cell < cells) {
-    const std::int32_t owner = owners[cell];
-    std::size_t end = cell + 1;
-    if (owner < 0) {
-      while (end < cells && owners[end] < 0) ++end;
-      if (std::memcmp(shown + cell, converted + cell, end - cell) != 0) {
-        while (shown[cell] == converted[cell]) ++cell;
-        return Refuse(work, name,
-                      "pixel (" + where(cell) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
+  const auto off_images = [&](std::size_t begin, std::size_t end) {
+    // A picture left as written shows on the margins what the conversion wrote.
+    if (shown == converted || std::memcmp(shown + begin, converted + begin, end - begin) == 0) return true;
+    while (shown[begin] == converted[begin]) ++begin;
+    return Refuse(work, name,
+                  "pixel (" + where(begin) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
+  };
+  const auto on_images = [&](std::size_t cell, std::size_t stop) {
+    while (cell < stop) {
+      const std::int32_t owner = owners[cell];
+      std::size_t end = cell + 1;
+      if (owner < 0) {
+        while (end < stop && owners[end] < 0) ++end;
+        if (!off_images(cell, end)) return false;
+        cell = end;
+        continue;
       }
+      const std::uint32_t first = sources[cell];
+      while (end < stop && owners[end] == owner && sources[end] == first + (end - cell)) ++end;
+      ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
+      std::int16_t* const wanted = demand.Values.data() + first;
+      const std::uint8_t* const values = shown + cell;
+      const std::size_t length = end - cell;
+      bool clash = false;
+      for (std::size_t k = 0; k < length; ++k) clash |= wanted[k] >= 0 && wanted[k] != values[k];
+      if (clash) {
+        std::size_t k = 0;
+        while (wanted[k] < 0 || wanted[k] == values[k]) ++k;
+        const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
+        return Refuse(work, name,
+                      ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
+                          " (pixel " + where(cell + k) + ")");
+      }
+      for (std::size_t k = 0; k < length; ++k) wanted[k] = values[k];
       cell = end;
-      continue;
     }
-    const std::uint32_t first = sources[cell];
-    while (end < cells && owners[end] == owner && sources[end] == first + (end - cell)) ++end;
-    ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
-    std::int16_t* const wanted = demand.Values.data() + first;
-    const std::uint8_t* const values = shown + cell;
-    const std::size_t length = end - cell;
-    bool clash = false;
-    for (std::size_t k = 0; k < length; ++k) clash |= wanted[k] >= 0 && wanted[k] != values[k];
-    if (clash) {
-      std::size_t k = 0;
-      while (wanted[k] < 0 || wanted[k] == values[k]) ++k;
-      const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
-      return Refuse(work, name,
-                    ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
-                        " (pixel " + where(cell + k) + ")");
-    }
-    for (std::size_t k = 0; k < length; ++k) wanted[k] = values[k];
-    cell = end;
+    return true;
+  };
+  // Row by row, the parts left and right of the row's images at once.
+  const std::size_t width = static_cast<std::size_t>(user.Width);
+  for (std::size_t row = 0; row * width < cells; ++row) {
+    const std::size_t base = row * width;
+    const std::size_t first = base + static_cast<std::size_t>(coverage.RowFirst[row]);
+    const std::size_t end = base + static_cast<std::size_t>(coverage.RowEnd[row]);
+    if (!off_images(base, first) || !on_images(first, end) || !off_images(end, base + width)) return false;
   }
   return true;
 }

@@ -10,6 +10,8 @@ PictureCoverage CoverPicture(const ReferencePicture& picture) {
   const std::size_t size = static_cast<std::size_t>(plan.Width) * static_cast<std::size_t>(plan.Height);
   coverage.Owner.assign(size, -1);
   coverage.Source.assign(size, 0);
+  coverage.RowFirst.assign(static_cast<std::size_t>(std::max(plan.Height, 0)), 0);
+  coverage.RowEnd.assign(static_cast<std::size_t>(std::max(plan.Height, 0)), 0);
   // The page's rows lie below the filler rows and right of the left margin.
   const std::uint64_t page_width = static_cast<std::uint64_t>(plan.ImageWidth);
   const std::int32_t left = plan.LeftZero + plan.LeftWindow;
@@ -40,6 +42,17 @@ PictureCoverage CoverPicture(const ReferencePicture& picture) {
           for (std::int64_t k = 0; k < shown; ++k) {
             owner[k] = static_cast<std::int32_t>(index);
             from[k] = source + static_cast<std::uint32_t>(k);
+          }
+          std::int32_t& first = coverage.RowFirst[static_cast<std::size_t>(py)];
+          std::int32_t& last = coverage.RowEnd[static_cast<std::size_t>(py)];
+          const std::int32_t begin = static_cast<std::int32_t>(px);
+          const std::int32_t finish = static_cast<std::int32_t>(px + shown);
+          if (first == last) {
+            first = begin;
+            last = finish;
+          } else {
+            first = std::min(first, begin);
+            last = std::max(last, finish);
           }
         }
         x += static_cast<std::int32_t>(run);

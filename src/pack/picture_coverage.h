@@ -12,6 +12,10 @@ struct PictureCoverage {
   std::int32_t Height = 0;
   std::vector<std::int32_t> Owner;    // index into the picture's Images, or -1
   std::vector<std::uint32_t> Source;  // the owner's pixel, y x its width + x
+  // Per row, the columns from the first pixel of an image to one past the
+  // last (both 0 in a row with none): the rest of the row is on no image.
+  std::vector<std::int32_t> RowFirst;
+  std::vector<std::int32_t> RowEnd;
 };
 
 PictureCoverage CoverPicture(const ReferencePicture& picture);
