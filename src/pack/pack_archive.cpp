@@ -128,8 +128,8 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
   };
   const std::uint8_t* const shown = user.Pixels.data();
   const std::uint8_t* const converted = ours.Pixels.data();
-  const std::int32_t* const owners = coverage.Owner.data();
-  const std::uint32_t* const sources = coverage.Source.data();
+  const std::int32_t* const owners = coverage.Owner.get();
+  const std::uint32_t* const sources = coverage.Source.get();
   const std::size_t cells = user.Pixels.size();
   // Taken a run at a time, in the order of the cells: a run of pixels on no
   // image, or of one image's pixels in a row. A run with a fault is gone

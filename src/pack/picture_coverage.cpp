@@ -8,8 +8,8 @@ PictureCoverage CoverPicture(const ReferencePicture& picture) {
   coverage.Width = plan.Width;
   coverage.Height = plan.Height;
   const std::size_t size = static_cast<std::size_t>(plan.Width) * static_cast<std::size_t>(plan.Height);
-  coverage.Owner.assign(size, -1);
-  coverage.Source.assign(size, 0);
+  coverage.Owner.reset(new std::int32_t[size]);
+  coverage.Source.reset(new std::uint32_t[size]);
   coverage.RowFirst.assign(static_cast<std::size_t>(std::max(plan.Height, 0)), 0);
   coverage.RowEnd.assign(static_cast<std::size_t>(std::max(plan.Height, 0)), 0);
   // The page's rows lie below the filler rows and right of the left margin.
@@ -37,14 +37,18 @@ PictureCoverage CoverPicture(const ReferencePicture& picture) {
                                    static_cast<std::size_t>(px);
           const std::uint32_t source = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(image.Width) +
                                        static_cast<std::uint32_t>(x);
-          std::int32_t* owner = coverage.Owner.data() + cell;
-          std::uint32_t* from = coverage.Source.data() + cell;
+          std::int32_t& first = coverage.RowFirst[static_cast<std::size_t>(py)];
+          std::int32_t& last = coverage.RowEnd[static_cast<std::size_t>(py)];
+          if (first == last) {
+            std::fill_n(coverage.Owner.get() + static_cast<std::size_t>(py) * static_cast<std::size_t>(plan.Width),
+                        plan.Width, -1);
+          }
+          std::int32_t* owner = coverage.Owner.get() + cell;
+          std::uint32_t* from = coverage.Source.get() + cell;
           for (std::int64_t k = 0; k < shown; ++k) {
             owner[k] = static_cast<std::int32_t>(index);
             from[k] = source + static_cast<std::uint32_t>(k);
           }
-          std::int32_t& first = coverage.RowFirst[static_cast<std::size_t>(py)];
-          std::int32_t& last = coverage.RowEnd[static_cast<std::size_t>(py)];
           const std::int32_t begin = static_cast<std::int32_t>(px);
           const std::int32_t finish = static_cast<std::int32_t>(px + shown);
           if (first == last) {
