@@ -603,3 +603,5 @@ ConsoleBackend* MakeTerminalBackend() {
   }
   return backend;
 }
+
+void TerminalBackendAbandon() { open_terminal = nullptr; }

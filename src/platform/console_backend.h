@@ -45,6 +45,11 @@ class ConsoleBackend {
   // Restores the terminal; last_words (may be empty) are the final message of
   // an unfinished run, printed again where a separate screen was dropped.
   virtual void Close(const std::string& last_words, int exit_status) = 0;
+  // Sends what the stream holds so far (the plain stream buffers its text).
+  virtual void FlushOutput() {}
+  // Writes text that another process printed through a plain stream straight
+  // into this one; false where the console is no text stream.
+  virtual bool WriteThrough(const std::string&) { return false; }
 };
 
 // Opens the backend: one installed before the console opens (the tests'
@@ -60,6 +65,13 @@ ConsoleBackend* MakePlainBackend();
 // Makes backend the one BackendOpen opens (test support installs its own;
 // the program never calls it).
 void InstallConsoleBackend(ConsoleBackend* backend);
+
+// In a worker process made by fork: the console becomes a plain text stream
+// on the worker's own standard output. The parent's console is left as it
+// is, never closed from here: the terminal is the parent's to restore.
+void BackendBecomeWorkerStream();
+// The terminal backend's part of that: it forgets the terminal it opened.
+void TerminalBackendAbandon();
 
 // Quiet plain console (--quiet): the text stream shows nothing until the
 // quiet is lifted (the error report lifts it for its screen). The terminal

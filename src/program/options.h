@@ -14,6 +14,7 @@ struct ProgramOptions {
   std::string OutputDirectory;  // -o / --output-dir
   bool List = false;            // -l / --list
   bool Json = false;            // --json, with --list
+  int Jobs = 1;                 // -j / --jobs: worker processes; 0 asks for one per core
   std::vector<std::string> Operands;  // archive names and patterns, as typed
   std::string UsageError;             // the line for standard error, or empty
 };
