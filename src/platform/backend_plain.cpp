@@ -286,10 +286,10 @@ KeyEvent PlainBackend::TakeKey() {
 }
 
 KeyEvent PlainBackend::PollKey(PollKind kind) {
-  if (kind == PollKind::Work) {
+  if (kind != PollKind::Waiting) {
     // Work takes only an Esc and leaves every other byte for the questions
     // that follow.
-    if (!WorkLookDue()) return KeyEvent{};
+    if (kind == PollKind::Work && !WorkLookDue()) return KeyEvent{};
     Flush();
     if (in_.empty()) ReadWaitingBytes();
     DropLineFeedAfterReturn();

@@ -15,7 +15,9 @@ enum class BackendKind { Terminal, Plain, Scripted };
 // poll gets nothing. The plain and scripted backends hand a work poll only an
 // Esc (or, scripted, a key queued as typed during work) and leave other keys
 // waiting so a script can type its answers ahead.
-enum class PollKind { Waiting, Work };
+// A look between work (the parent of worker processes, waiting for them)
+// is a work poll that looks at the input every time it is asked.
+enum class PollKind { Waiting, Work, BetweenWork };
 
 struct PointerState {
   int buttons = 0;  // bit 0 left, bit 1 right

@@ -357,7 +357,7 @@ void WorkerRound::LookForStop() {
   if (signal_number != 0) StopAll(signal_number);
   ConsoleBackend& backend = Backend();
   backend.WorkPulse();
-  if (backend.PollKey(PollKind::Work).Code() == kKeyEsc) StopAll(0);
+  if (backend.PollKey(PollKind::BetweenWork).Code() == kKeyEsc) StopAll(0);
 }
 
 void WorkerRound::StopAll(int signal_number) {
