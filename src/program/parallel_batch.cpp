@@ -15,6 +15,7 @@
 #include "platform/error_code.h"
 #include "platform/error_lines.h"
 #include "platform/file_slots.h"
+#include "platform/name_cache.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
 #include "platform/workers.h"
@@ -55,8 +56,6 @@ struct PlannedArchive {
 
 struct Share {
   std::vector<int> Members;  // archives, in order
-  int Worker = 0;
-  int Outcomes = -1;  // one byte per member the worker finished
 };
 
 // At file scope: a worker is a fork of the parent and reads its share here.
@@ -148,50 +147,47 @@ void SetUpArchiveRun(const PlannedArchive& archive) {
   Frontend.ArchiveName = archive.Name;
 }
 
-// In the worker: converts the share's archives in order, each one's text
-// into its own capture files, and notes how each went.
-int ConvertShare(int share_index) {
-  const Share& share = batch.Shares[share_index];
-  // What the parent counted is the parent's to report.
-  RunReport.Failed.clear();
-  RunReport.Converted = 0;
-  Startup.CompanionState = 0;
-  Frontend.AskAboutSets = 0;
-  for (const int member : share.Members) {
-    const int signal_number = ProcessPendingSignal();
-    if (signal_number != 0) AbortOnSignal(signal_number);
-    const PlannedArchive& archive = batch.Archives[member];
-    WorkerCaptureInto(archive.Out, archive.Err);
-    SetUpArchiveRun(archive);
-    const std::size_t failures_before = RunReport.Failed.size();
-    ConvertBatchArchive();
-    CaptureFileAppend(share.Outcomes, std::string(1, RunReport.Failed.size() == failures_before ? kConverted : kFailed));
-  }
-  DeleteWorkFiles();
-  return 0;
-}
-
 void CloseCaptures(PlannedArchive& archive) {
   CaptureFileClose(archive.Out);
   CaptureFileClose(archive.Err);
   archive.Out = archive.Err = -1;
 }
 
-bool StartShare(int share_index) {
-  Share& share = batch.Shares[share_index];
-  FsChangeDirectory(batch.CaptureHome);
-  share.Outcomes = CaptureFileOpen();
-  CheckError();
-  for (const int member : share.Members) {
+// A worker: converts each archive the parent hands it, in the order given,
+// its text into the archive's own capture files, and says how it went. The
+// archives of one share come to one worker in order, so its picture names
+// are those of one process.
+int ConvertHandedArchives(int) {
+  // What the parent counted is the parent's to report.
+  RunReport.Failed.clear();
+  RunReport.Converted = 0;
+  Startup.CompanionState = 0;
+  Frontend.AskAboutSets = 0;
+  std::string message;
+  std::vector<int> fds;
+  while (WorkerTake(message, fds)) {
+    const int signal_number = ProcessPendingSignal();
+    if (signal_number != 0) AbortOnSignal(signal_number);
+    const int member = message.size() > 1 && fds.size() == 2 ? std::stoi(message.substr(1)) : -1;
+    if (member < 0 || member >= static_cast<int>(batch.Archives.size())) {
+      for (const int fd : fds) CaptureFileClose(fd);
+      continue;
+    }
     PlannedArchive& archive = batch.Archives[member];
-    archive.Out = CaptureFileOpen();
-    CheckError();
-    archive.Err = CaptureFileOpen();
-    CheckError();
+    archive.Out = fds[0];
+    archive.Err = fds[1];
+    WorkerCaptureInto(archive.Out, archive.Err);
+    CloseCaptures(archive);
+    SetUpArchiveRun(archive);
+    const std::size_t failures_before = RunReport.Failed.size();
+    ConvertBatchArchive();
+    WorkerTell(std::string(1, RunReport.Failed.size() == failures_before ? kConverted : kFailed) +
+               std::to_string(member));
   }
-  share.Worker = WorkerStart(ConvertShare, share_index);
-  CheckError();
-  return true;
+  const int signal_number = ProcessPendingSignal();
+  if (signal_number != 0) AbortOnSignal(signal_number);
+  DeleteWorkFiles();
+  return 0;
 }
 
 void AppendBytes(const char* bytes, std::size_t size, void* context) {
@@ -202,27 +198,6 @@ std::string CaptureText(int fd) {
   std::string text;
   CaptureFileRead(fd, AppendBytes, &text);
   return text;
-}
-
-// The worker ended: how each of its archives went. An archive it began and
-// did not note failed when the worker ended by the error report (status 1);
-// after a signal it is unfinished, and so is every archive after it.
-void ShareEnded(int share_index, int status) {
-  Share& share = batch.Shares[share_index];
-  const std::string outcomes = CaptureText(share.Outcomes);
-  CaptureFileClose(share.Outcomes);
-  share.Outcomes = -1;
-  share.Worker = 0;
-  for (std::size_t n = 0; n < share.Members.size(); ++n) {
-    PlannedArchive& archive = batch.Archives[share.Members[n]];
-    if (n < outcomes.size()) {
-      archive.Outcome = outcomes[n];
-    } else if (n == outcomes.size() && status == 1) {
-      archive.Outcome = kFailed;
-    } else {
-      archive.Outcome = kUnfinished;
-    }
-  }
 }
 
 // A worker's console text, shown on the parent's console: straight into a
@@ -257,6 +232,14 @@ std::string ShownName(const PlannedArchive& archive) {
   return ArchiveNameForReport();
 }
 
+// One worker process and the share it is given.
+struct WorkerSlot {
+  int Id = 0;
+  int Share = -1;           // -1: idle
+  std::size_t Next = 0;     // the share's next archive to hand over
+  std::vector<int> Handed;  // archives handed over, not yet done
+};
+
 class WorkerRound {
  public:
   explicit WorkerRound(int workers) : workers_(workers) {}
@@ -265,15 +248,17 @@ class WorkerRound {
  private:
   bool ShowReady();
   void StartWhatMay();
-  void WaitForOne(int timeout_ms);
+  void Feed(WorkerSlot& slot);
+  void ReceiveOne(int timeout_ms);
+  void WorkerEnded(std::size_t slot_index, int status);
   void LookForStop();
   [[noreturn]] void StopAll(int signal_number);
-  void WaitForAll();
+  void FinishAll();
 
   int workers_;
-  int running_ = 0;
-  bool stopping_ = false;
-  std::map<int, int> share_of_worker_;
+  std::vector<WorkerSlot> slots_;
+  bool draining_ = false;  // no more archives are handed over
+  bool stopping_ = false;  // Esc or a signal: the workers are being ended
   std::size_t next_share_ = 0;
   std::size_t next_shown_ = 0;
   // The earliest archive known to have failed without --keep-going: no
@@ -304,10 +289,10 @@ bool WorkerRound::ShowReady() {
       ++RunReport.Converted;
     } else {
       RunReport.Failed.push_back(ShownName(archive));
-      if (!Startup.KeepGoing) {
+      if (!Startup.KeepGoing && !stopping_) {
         // The worker showed the report and the ending's words; the others
         // finish what they began, unseen.
-        WaitForAll();
+        FinishAll();
         EndAfterWorkerEnding(1);
       }
     }
@@ -316,39 +301,101 @@ bool WorkerRound::ShowReady() {
   return true;
 }
 
+// Two archives handed over at a time: the worker never waits for the next.
+void WorkerRound::Feed(WorkerSlot& slot) {
+  while (!draining_ && slot.Share >= 0 && slot.Handed.size() < 2) {
+    const Share& share = batch.Shares[slot.Share];
+    if (slot.Next >= share.Members.size()) break;
+    const int member = share.Members[slot.Next++];
+    PlannedArchive& archive = batch.Archives[member];
+    FsChangeDirectory(batch.CaptureHome);
+    archive.Out = CaptureFileOpen();
+    CheckError();
+    archive.Err = CaptureFileOpen();
+    CheckError();
+    const int fds[2] = {archive.Out, archive.Err};
+    WorkerSend(slot.Id, "a" + std::to_string(member), fds, 2);
+    slot.Handed.push_back(member);
+  }
+}
+
 void WorkerRound::StartWhatMay() {
   // Archives finished ahead of their turn wait in their capture files; so
   // many and no more, so the files held stay few.
   const std::size_t ahead = static_cast<std::size_t>(4 * workers_ + 16);
-  while (running_ < workers_ && next_share_ < batch.Shares.size()) {
+  while (!draining_ && next_share_ < batch.Shares.size()) {
     const std::size_t first = static_cast<std::size_t>(batch.Shares[next_share_].Members.front());
     if (first > first_failure_ || first >= next_shown_ + ahead) break;
-    StartShare(static_cast<int>(next_share_));
-    share_of_worker_[batch.Shares[next_share_].Worker] = static_cast<int>(next_share_);
-    ++next_share_;
-    ++running_;
+    std::size_t idle = slots_.size();
+    for (std::size_t n = 0; n < slots_.size(); ++n) {
+      if (slots_[n].Share < 0) idle = n;
+    }
+    if (idle == slots_.size()) {
+      if (static_cast<int>(slots_.size()) >= workers_) break;
+      // The worker starts from the parent's knowledge of its directory's names.
+      KeepCaseVariantsOf(batch.Arguments[batch.Archives[first].Argument].Directory);
+      WorkerSlot started;
+      started.Id = WorkerStart(ConvertHandedArchives, 0);
+      CheckError();
+      slots_.push_back(started);
+    }
+    slots_[idle].Share = static_cast<int>(next_share_++);
+    slots_[idle].Next = 0;
+    Feed(slots_[idle]);
   }
 }
 
-void WorkerRound::WaitForOne(int timeout_ms) {
-  int status = 0;
-  const int ended = WorkerWait(timeout_ms, status);
-  const auto found = share_of_worker_.find(ended);
-  if (found == share_of_worker_.end()) return;
-  const int share = found->second;
-  share_of_worker_.erase(found);
-  ShareEnded(share, status);
-  --running_;
-  if (Startup.KeepGoing) return;
-  for (const int member : batch.Shares[share].Members) {
-    if (batch.Archives[member].Outcome == kFailed) {
-      first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
+// A worker gone: the archive it was at failed (it ended by the error report,
+// or died), unless the parent ended it; what it had not done is unfinished
+// then, and failed otherwise, as nothing will do it now.
+void WorkerRound::WorkerEnded(std::size_t slot_index, int status) {
+  const WorkerSlot& slot = slots_[slot_index];
+  bool first = true;
+  if (slot.Share >= 0) {
+    for (const int member : batch.Shares[slot.Share].Members) {
+      PlannedArchive& archive = batch.Archives[member];
+      if (archive.Outcome != kUnknown) continue;
+      const bool failed = !stopping_ || (first && status == 1);
+      archive.Outcome = failed ? kFailed : kUnfinished;
+      if (failed && !Startup.KeepGoing) first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
+      first = false;
     }
   }
+  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(slot_index));
 }
 
-void WorkerRound::WaitForAll() {
-  while (running_ > 0) WaitForOne(100);
+void WorkerRound::ReceiveOne(int timeout_ms) {
+  std::string message;
+  bool ended = false;
+  int status = 0;
+  const int worker = WorkerReceive(timeout_ms, message, ended, status);
+  if (worker == 0) return;
+  for (std::size_t n = 0; n < slots_.size(); ++n) {
+    WorkerSlot& slot = slots_[n];
+    if (slot.Id != worker) continue;
+    if (ended) {
+      WorkerEnded(n, status);
+      return;
+    }
+    const int member = message.size() > 1 ? std::stoi(message.substr(1)) : -1;
+    const auto handed = std::find(slot.Handed.begin(), slot.Handed.end(), member);
+    if (handed == slot.Handed.end()) return;
+    slot.Handed.erase(handed);
+    batch.Archives[member].Outcome = message[0] == kConverted ? kConverted : kFailed;
+    if (batch.Archives[member].Outcome == kFailed && !Startup.KeepGoing) {
+      first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
+    }
+    Feed(slot);
+    if (slot.Handed.empty() && slot.Next >= batch.Shares[slot.Share].Members.size()) slot.Share = -1;
+    return;
+  }
+}
+
+// No more archives: each worker ends once it has done what it holds.
+void WorkerRound::FinishAll() {
+  draining_ = true;
+  for (const WorkerSlot& slot : slots_) WorkerFinish(slot.Id);
+  while (!slots_.empty()) ReceiveOne(100);
 }
 
 // Esc on the parent's console, or a signal to it, ends every worker.
@@ -362,8 +409,9 @@ void WorkerRound::LookForStop() {
 
 void WorkerRound::StopAll(int signal_number) {
   stopping_ = true;
-  for (const auto& running : share_of_worker_) WorkerStop(running.first);
-  WaitForAll();
+  draining_ = true;
+  for (const WorkerSlot& slot : slots_) WorkerStop(slot.Id);
+  while (!slots_.empty()) ReceiveOne(100);
   ShowReady();
   // The archive that was stopped names the end, as in a run of one process.
   RunReport.ArchiveShown.clear();
@@ -378,10 +426,10 @@ void WorkerRound::Run() {
   for (;;) {
     if (!ShowReady() || next_shown_ >= batch.Archives.size()) break;
     StartWhatMay();
-    WaitForOne(20);
+    ReceiveOne(20);
     LookForStop();
   }
-  WaitForAll();
+  FinishAll();
   RunReport.ArchiveShown.clear();
 }
 
