@@ -5,9 +5,11 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -103,7 +105,7 @@ void BecomeWorker(int channel) {
     dup2(nothing, STDIN_FILENO);
     close(nothing);
   }
-  ProcessClearPendingSignal();
+  // A signal already noted stays noted: the worker ends at its first look.
   ForgetWaitingErrorLines();
   BackendBecomeWorkerStream();
 }
@@ -145,18 +147,25 @@ void CaptureFileClose(int fd) {
   if (fd >= 0) close(fd);
 }
 
-void CaptureFileRead(int fd, void (*take)(const char*, std::size_t, void*), void* context) {
+void CaptureFileRead(int fd, long long from, long long to, void (*take)(const char*, std::size_t, void*),
+                     void* context) {
   ErrorCode = 0;
   char buffer[16384];
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+  off_t at = static_cast<off_t>(from);
+  while (at < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(sizeof buffer, to - at));
+    const ssize_t got = pread(fd, buffer, want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ErrorCode = DosErrorFromHost(errno, "");
     if (got <= 0) return;
     take(buffer, static_cast<std::size_t>(got), context);
     at += got;
   }
+}
+
+long long CaptureFileSize(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
 }
 
 int WorkerStart(int (*body)(int), int argument) {
@@ -243,6 +252,13 @@ void WorkerTell(const std::string& bytes) {
   if (BackendIsOpen()) Backend().FlushOutput();
   std::fflush(nullptr);
   SendMessage(parent_channel, bytes, nullptr, 0);
+}
+
+void WorkerCapturedSoFar(long long& out_size, long long& err_size) {
+  if (BackendIsOpen()) Backend().FlushOutput();
+  std::fflush(nullptr);
+  out_size = CaptureFileSize(STDOUT_FILENO);
+  err_size = CaptureFileSize(STDERR_FILENO);
 }
 
 void WorkerCaptureInto(int out_fd, int err_fd) {

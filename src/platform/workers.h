@@ -18,8 +18,11 @@ int WorkersCoreCount();
 // however the run ends. -1 when none can be made.
 int CaptureFileOpen();
 void CaptureFileClose(int fd);
-// Hands the whole content of a capture file to take, in pieces.
-void CaptureFileRead(int fd, void (*take)(const char* bytes, std::size_t size, void* context), void* context);
+// Hands the bytes from..to of a capture file to take, in pieces.
+void CaptureFileRead(int fd, long long from, long long to,
+                     void (*take)(const char* bytes, std::size_t size, void* context), void* context);
+// How many bytes a capture file holds.
+long long CaptureFileSize(int fd);
 
 // Starts a worker running body(argument); its result is the worker's exit
 // status. The worker reads no input (standard input is /dev/null), its
@@ -48,3 +51,6 @@ void WorkerTell(const std::string& bytes);
 // Worker: standard output and standard error go into the given capture
 // files from here on (the console's text so far is sent first).
 void WorkerCaptureInto(int out_fd, int err_fd);
+// Worker: the sizes of its standard output and standard error files, once
+// everything printed so far is in them.
+void WorkerCapturedSoFar(long long& out_size, long long& err_size);

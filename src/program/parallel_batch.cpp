@@ -49,8 +49,11 @@ struct PlannedArchive {
   int Argument = 0;
   std::string Name;  // as listed; empty for a failing argument's turn
   int Share = -1;
-  int Out = -1;  // capture files, while its share runs or waits to be shown
+  // Its text: the range OutFrom..OutTo of capture file Out (its worker's
+  // standard output), and the same of Err; -1 until its worker has done it.
+  int Out = -1;
   int Err = -1;
+  long long OutFrom = 0, OutTo = 0, ErrFrom = 0, ErrTo = 0;
   char Outcome = kUnknown;
 };
 
@@ -147,42 +150,38 @@ void SetUpArchiveRun(const PlannedArchive& archive) {
   Frontend.ArchiveName = archive.Name;
 }
 
-void CloseCaptures(PlannedArchive& archive) {
-  CaptureFileClose(archive.Out);
-  CaptureFileClose(archive.Err);
-  archive.Out = archive.Err = -1;
-}
-
 // A worker: converts each archive the parent hands it, in the order given,
 // its text into the archive's own capture files, and says how it went. The
 // archives of one share come to one worker in order, so its picture names
 // are those of one process.
+// The capture files of the worker being started: a worker is a fork of the
+// parent and finds them here.
+int starting_out = -1;
+int starting_err = -1;
+
 int ConvertHandedArchives(int) {
   // What the parent counted is the parent's to report.
   RunReport.Failed.clear();
   RunReport.Converted = 0;
   Startup.CompanionState = 0;
   Frontend.AskAboutSets = 0;
+  WorkerCaptureInto(starting_out, starting_err);
   std::string message;
   std::vector<int> fds;
   while (WorkerTake(message, fds)) {
+    for (const int fd : fds) CaptureFileClose(fd);
     const int signal_number = ProcessPendingSignal();
     if (signal_number != 0) AbortOnSignal(signal_number);
-    const int member = message.size() > 1 && fds.size() == 2 ? std::stoi(message.substr(1)) : -1;
-    if (member < 0 || member >= static_cast<int>(batch.Archives.size())) {
-      for (const int fd : fds) CaptureFileClose(fd);
-      continue;
-    }
-    PlannedArchive& archive = batch.Archives[member];
-    archive.Out = fds[0];
-    archive.Err = fds[1];
-    WorkerCaptureInto(archive.Out, archive.Err);
-    CloseCaptures(archive);
-    SetUpArchiveRun(archive);
+    const int member = message.size() > 1 ? std::stoi(message.substr(1)) : -1;
+    if (member < 0 || member >= static_cast<int>(batch.Archives.size())) continue;
+    SetUpArchiveRun(batch.Archives[member]);
     const std::size_t failures_before = RunReport.Failed.size();
     ConvertBatchArchive();
+    long long out_size = 0;
+    long long err_size = 0;
+    WorkerCapturedSoFar(out_size, err_size);
     WorkerTell(std::string(1, RunReport.Failed.size() == failures_before ? kConverted : kFailed) +
-               std::to_string(member));
+               std::to_string(member) + " " + std::to_string(out_size) + " " + std::to_string(err_size));
   }
   const int signal_number = ProcessPendingSignal();
   if (signal_number != 0) AbortOnSignal(signal_number);
@@ -194,9 +193,9 @@ void AppendBytes(const char* bytes, std::size_t size, void* context) {
   static_cast<std::string*>(context)->append(bytes, size);
 }
 
-std::string CaptureText(int fd) {
+std::string CaptureText(int fd, long long from, long long to) {
   std::string text;
-  CaptureFileRead(fd, AppendBytes, &text);
+  CaptureFileRead(fd, from, to, AppendBytes, &text);
   return text;
 }
 
@@ -235,6 +234,10 @@ std::string ShownName(const PlannedArchive& archive) {
 // One worker process and the share it is given.
 struct WorkerSlot {
   int Id = 0;
+  int Out = -1;  // its standard output and standard error, on disk
+  int Err = -1;
+  long long OutAt = 0;  // where its next archive's text begins
+  long long ErrAt = 0;
   int Share = -1;           // -1: idle
   std::size_t Next = 0;     // the share's next archive to hand over
   std::vector<int> Handed;  // archives handed over, not yet done
@@ -257,6 +260,7 @@ class WorkerRound {
 
   int workers_;
   std::vector<WorkerSlot> slots_;
+  std::vector<int> captures_;
   bool draining_ = false;  // no more archives are handed over
   bool stopping_ = false;  // Esc or a signal: the workers are being ended
   std::size_t next_share_ = 0;
@@ -282,9 +286,8 @@ bool WorkerRound::ShowReady() {
       continue;
     }
     if (archive.Outcome == kUnknown || archive.Outcome == kUnfinished) return true;
-    ShowWorkerText(CaptureText(archive.Out));
-    ShowWorkerErrorLines(CaptureText(archive.Err));
-    CloseCaptures(archive);
+    ShowWorkerText(CaptureText(archive.Out, archive.OutFrom, archive.OutTo));
+    ShowWorkerErrorLines(CaptureText(archive.Err, archive.ErrFrom, archive.ErrTo));
     if (archive.Outcome == kConverted) {
       ++RunReport.Converted;
     } else {
@@ -307,14 +310,7 @@ void WorkerRound::Feed(WorkerSlot& slot) {
     const Share& share = batch.Shares[slot.Share];
     if (slot.Next >= share.Members.size()) break;
     const int member = share.Members[slot.Next++];
-    PlannedArchive& archive = batch.Archives[member];
-    FsChangeDirectory(batch.CaptureHome);
-    archive.Out = CaptureFileOpen();
-    CheckError();
-    archive.Err = CaptureFileOpen();
-    CheckError();
-    const int fds[2] = {archive.Out, archive.Err};
-    WorkerSend(slot.Id, "a" + std::to_string(member), fds, 2);
+    WorkerSend(slot.Id, "a" + std::to_string(member), nullptr, 0);
     slot.Handed.push_back(member);
   }
 }
@@ -335,9 +331,18 @@ void WorkerRound::StartWhatMay() {
       // The worker starts from the parent's knowledge of its directory's names.
       KeepCaseVariantsOf(batch.Arguments[batch.Archives[first].Argument].Directory);
       WorkerSlot started;
+      FsChangeDirectory(batch.CaptureHome);
+      started.Out = starting_out = CaptureFileOpen();
+      CheckError();
+      started.Err = starting_err = CaptureFileOpen();
+      CheckError();
       started.Id = WorkerStart(ConvertHandedArchives, 0);
       CheckError();
       slots_.push_back(started);
+      // The parent keeps every capture file until the round ends: archives
+      // of a worker gone may still wait for their turn.
+      captures_.push_back(started.Out);
+      captures_.push_back(started.Err);
     }
     slots_[idle].Share = static_cast<int>(next_share_++);
     slots_[idle].Next = 0;
@@ -357,6 +362,15 @@ void WorkerRound::WorkerEnded(std::size_t slot_index, int status) {
       if (archive.Outcome != kUnknown) continue;
       const bool failed = !stopping_ || (first && status == 1);
       archive.Outcome = failed ? kFailed : kUnfinished;
+      archive.Out = slot.Out;
+      archive.Err = slot.Err;
+      archive.OutFrom = archive.OutTo = slot.OutAt;
+      archive.ErrFrom = archive.ErrTo = slot.ErrAt;
+      if (first) {
+        // The archive it was at: its text is all the worker wrote after the last.
+        archive.OutTo = CaptureFileSize(slot.Out);
+        archive.ErrTo = CaptureFileSize(slot.Err);
+      }
       if (failed && !Startup.KeepGoing) first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
       first = false;
     }
@@ -381,7 +395,24 @@ void WorkerRound::ReceiveOne(int timeout_ms) {
     const auto handed = std::find(slot.Handed.begin(), slot.Handed.end(), member);
     if (handed == slot.Handed.end()) return;
     slot.Handed.erase(handed);
-    batch.Archives[member].Outcome = message[0] == kConverted ? kConverted : kFailed;
+    PlannedArchive& archive = batch.Archives[member];
+    archive.Outcome = message[0] == kConverted ? kConverted : kFailed;
+    const std::size_t sizes = message.find(' ');
+    long long out_to = slot.OutAt;
+    long long err_to = slot.ErrAt;
+    if (sizes != std::string::npos) {
+      const std::size_t second = message.find(' ', sizes + 1);
+      out_to = std::stoll(message.substr(sizes + 1));
+      if (second != std::string::npos) err_to = std::stoll(message.substr(second + 1));
+    }
+    archive.Out = slot.Out;
+    archive.Err = slot.Err;
+    archive.OutFrom = slot.OutAt;
+    archive.OutTo = out_to;
+    archive.ErrFrom = slot.ErrAt;
+    archive.ErrTo = err_to;
+    slot.OutAt = out_to;
+    slot.ErrAt = err_to;
     if (batch.Archives[member].Outcome == kFailed && !Startup.KeepGoing) {
       first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
     }
@@ -410,7 +441,11 @@ void WorkerRound::LookForStop() {
 void WorkerRound::StopAll(int signal_number) {
   stopping_ = true;
   draining_ = true;
-  for (const WorkerSlot& slot : slots_) WorkerStop(slot.Id);
+  // A worker waiting for its next archive hears the end of the channel.
+  for (const WorkerSlot& slot : slots_) {
+    WorkerStop(slot.Id);
+    WorkerFinish(slot.Id);
+  }
   while (!slots_.empty()) ReceiveOne(100);
   ShowReady();
   // The archive that was stopped names the end, as in a run of one process.
@@ -430,6 +465,7 @@ void WorkerRound::Run() {
     LookForStop();
   }
   FinishAll();
+  for (const int fd : captures_) CaptureFileClose(fd);
   RunReport.ArchiveShown.clear();
 }
 

@@ -138,6 +138,24 @@ void LongArchives(const TempDir& dir) {
   for (int n = 0; n < 12; ++n) dir.Write("l" + std::to_string(10 + n) + ".tlb", Single(1, kTlbPackedRows, 1020, 400, n));
 }
 
+// The pictures of the long archives converted by one process.
+std::map<std::string, std::string> WholeLongPictures() {
+  TempDir reference;
+  LongArchives(reference);
+  EXPECT_EQ(RunProgram(reference.path(), {"*"}).status, 0);
+  return Pictures(reference);
+}
+
+// A stopped batch: fewer pictures, each of them whole.
+void ExpectOnlyWholePictures(const std::map<std::string, std::string>& pictures,
+                             const std::map<std::string, std::string>& whole) {
+  EXPECT_LT(pictures.size(), whole.size()) << "the batch was stopped";
+  for (const auto& [name, bytes] : pictures) {
+    ASSERT_EQ(whole.count(name), 1u) << name;
+    EXPECT_EQ(bytes, whole.at(name)) << name << ": no half picture";
+  }
+}
+
 }  // namespace
 
 TEST(WorkerRuns, PicturesNamesAndLinesAreThoseOfOneProcess) {
@@ -211,10 +229,7 @@ TEST(WorkerRuns, AFailureEndsWithItsReportAndKeepGoingSumsUpInOrder) {
 }
 
 TEST(WorkerRuns, EscEndsEveryWorkerAndLeavesNothingBehind) {
-  TempDir reference;
-  LongArchives(reference);
-  ASSERT_EQ(RunProgram(reference.path(), {"*"}).status, 0);
-  const std::map<std::string, std::string> whole = Pictures(reference);
+  const std::map<std::string, std::string> whole = WholeLongPictures();
 
   TempDir dir;
   LongArchives(dir);
@@ -225,15 +240,11 @@ TEST(WorkerRuns, EscEndsEveryWorkerAndLeavesNothingBehind) {
   ASSERT_EQ(run.err.size() > 0 ? run.err.substr(run.err.find(':')) : "", ": stopped by Esc\n") << run.err;
   EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{});
   const std::map<std::string, std::string> pictures = Pictures(dir);
-  EXPECT_LT(pictures.size(), whole.size()) << "Esc stopped the batch";
-  for (const auto& [name, bytes] : pictures) EXPECT_EQ(bytes, whole.at(name)) << name << ": no half picture";
+  ExpectOnlyWholePictures(pictures, whole);
 }
 
 TEST(WorkerRuns, ASignalToTheParentEndsEveryWorker) {
-  TempDir reference;
-  LongArchives(reference);
-  ASSERT_EQ(RunProgram(reference.path(), {"*"}).status, 0);
-  const std::map<std::string, std::string> whole = Pictures(reference);
+  const std::map<std::string, std::string> whole = WholeLongPictures();
 
   TempDir dir;
   LongArchives(dir);
@@ -264,6 +275,5 @@ TEST(WorkerRuns, ASignalToTheParentEndsEveryWorker) {
   EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(Pictures(dir), pictures);
-  EXPECT_LT(pictures.size(), whole.size());
-  for (const auto& [name, bytes] : pictures) EXPECT_EQ(bytes, whole.at(name)) << name << ": no half picture";
+  ExpectOnlyWholePictures(pictures, whole);
 }
