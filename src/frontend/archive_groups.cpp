@@ -1,7 +1,6 @@
 #include "frontend/archive_groups.h"
 
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 
 #include "output/output_names.h"
@@ -43,16 +42,11 @@ void Join(std::vector<int>& parent, int a, int b) {
 
 }  // namespace
 
-std::vector<int> GroupArchivesByPictureNames(const std::vector<std::string>& directories,
+std::vector<int> GroupArchivesByPictureNames(const std::vector<int>& directory_of,
                                              const std::vector<std::string>& names) {
   const int count = static_cast<int>(names.size());
   std::vector<int> parent(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) parent[i] = i;
-  std::map<std::string, int> directory_numbers;
-  std::vector<int> directory_of(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    directory_of[i] = directory_numbers.emplace(directories[i], static_cast<int>(directory_numbers.size())).first->second;
-  }
 
   // Equal prefixes.
   std::unordered_map<std::uint64_t, int> first_with;

@@ -10,8 +10,8 @@
 // picture prefix of one is a prefix of the other followed by digits; every
 // other archive is a group of its own.
 //
-// directories[i] and names[i]: where archive i's pictures go and its name as
-// listed. Returns for each archive its group: the index of the group's
-// first archive.
-std::vector<int> GroupArchivesByPictureNames(const std::vector<std::string>& directories,
+// directories[i] and names[i]: where archive i's pictures go (a number for
+// each directory) and its name as listed. Returns for each archive its
+// group: the index of the group's first archive.
+std::vector<int> GroupArchivesByPictureNames(const std::vector<int>& directories,
                                              const std::vector<std::string>& names);

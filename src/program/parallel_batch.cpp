@@ -116,13 +116,20 @@ void PlanArguments() {
 }
 
 void FormShares() {
-  std::vector<std::string> directories;
+  // Directories by number: arguments that write into one share it.
+  std::map<std::string, int> directory_numbers;
+  std::vector<int> directory_of_argument;
+  for (const PlannedArgument& argument : batch.Arguments) {
+    const auto known = directory_numbers.emplace(LowerAscii(argument.Directory), static_cast<int>(directory_numbers.size()));
+    directory_of_argument.push_back(known.first->second);
+  }
+  std::vector<int> directories;
   std::vector<std::string> names;
   std::vector<int> archive_of;
   for (int i = 0; i < static_cast<int>(batch.Archives.size()); ++i) {
     const PlannedArchive& archive = batch.Archives[i];
     if (archive.Name.empty()) continue;
-    directories.push_back(LowerAscii(batch.Arguments[archive.Argument].Directory));
+    directories.push_back(directory_of_argument[archive.Argument]);
     names.push_back(archive.Name);
     archive_of.push_back(i);
   }
@@ -477,6 +484,9 @@ void RunArgumentsInWorkers(int workers, const std::string& first_directory, cons
   batch.FirstInput = first_input;
   PlanArguments();
   FormShares();
+  // The workers are forks of this process: what the planning freed is
+  // given back first, so that no worker starts larger than it must.
+  ProcessReleaseFreedMemory();
   batch.CaptureHome = first_directory;
   for (const PlannedArchive& archive : batch.Archives) {
     if (!archive.Name.empty()) {
