@@ -24,8 +24,7 @@ cores=$(nproc)
 
 work="$(mktemp -d /tmp/nevrath-bench-jobs-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_bench_archives.cpp" \
-  "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$work/make_archives"
+build_bench_archive_maker "$root" "$work"
 (cd "$work" && ./make_archives)
 
 # copies DIR TIMES: the 40 archives TIMES over in DIR, as kind + 3 digits
