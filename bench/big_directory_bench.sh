@@ -19,8 +19,7 @@ runs="${RUNS:-5}"
 
 work="$(mktemp -d /tmp/nevrath-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_bench_archives.cpp" \
-  "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$work/make_archives"
+build_bench_archive_maker "$root" "$work"
 (cd "$work" && ./make_archives)
 
 printf '%-34s %10s %10s %14s %10s\n' "directory" "1 archive" "40 archives" "per archive" "peak MiB"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,23 @@ std::vector<std::uint8_t> ArtPixels(int width, int height, int seed) {
 
 }  // namespace
 
-int main() {
+// make_archives small N DIR: N archives of one small image each, o00000.tlb
+// onwards (names whose pictures never meet), for the batch-size benchmarks.
+int WriteSmallArchives(int count, const std::string& directory) {
+  mkdir(directory.c_str(), 0755);
+  TlbSet set;
+  set.images.push_back(MakeTlbImage(kTlbPackedRows, ArtPixels(16, 8, 3), 16, 8));
+  const std::vector<std::uint8_t> bytes = BuildSingleSetTlb(set);
+  for (int n = 0; n < count; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/o%05d.tlb", n);
+    WriteFileOrExit(directory + name, bytes);
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "small") return WriteSmallArchives(std::atoi(argv[2]), argv[3]);
   mkdir("batch", 0755);
   mkdir("big", 0755);
   const char* kinds[] = {"alw", "art", "bac", "cbo"};

@@ -53,6 +53,13 @@ build_big_image_maker() {
     "$1/tests/support/tlb_builder.cpp" "$1/src/output/built_in_palette.cpp" -o "$2/make_big_image"
 }
 
+# build_bench_archive_maker ROOT WORK: compiles bench/make_bench_archives.cpp
+# into WORK/make_archives.
+build_bench_archive_maker() {
+  g++ -O2 -std=c++20 -I"$1/src" -I"$1/tests" "$1/bench/make_bench_archives.cpp" \
+    "$1/tests/support/tlb_builder.cpp" "$1/src/output/built_in_palette.cpp" -o "$2/make_archives"
+}
+
 # magick_policy DIR: a private ImageMagick policy in DIR (for
 # MAGICK_CONFIGURE_PATH) that lifts Debian's default limits (16K rows, 256 MiB
 # of pixel cache in memory), so that it converts the tallest image in memory.

@@ -11,6 +11,9 @@
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 #   bench/pack_bench.sh          the batch packed with one edited picture per archive
+#   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1; 2,560 archives against 40;
+#                                20,000 archives among 200,000 names: peak memory
+#   bench/picker_bench.sh again  the picker's first page over 30,000 archives against ls -1
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -47,6 +50,12 @@ echo "== PNG pictures (bench/png_bench.sh)"
 bash "$root/bench/png_bench.sh" "$build"
 echo "== packing (bench/pack_bench.sh)"
 bash "$root/bench/pack_bench.sh" "$build"
+echo
+echo "== worker processes and batch sizes (bench/jobs_bench.sh)"
+bash "$root/bench/jobs_bench.sh" "$build"
+echo
+echo "== picker over 30,000 archives (COUNT=30000 bench/picker_bench.sh)"
+COUNT=30000 bash "$root/bench/picker_bench.sh" "$build"
 echo
 
 # Goals, from this run's figures.
@@ -101,9 +110,25 @@ while read -r tag kind rest; do
         "$ours_s" "$convert_s" "$(awk "BEGIN { print $ours_s / $convert_s }")" "$(verdict "$ours_s <= 2 * $convert_s")"
       ;;
     picker)
-      plain_s=$1 terminal_s=$3
-      printf 'picker, 5,000 archives: first page %s s plain, %s s in tmux (goal: within 0.2 s): %s\n' \
-        "$plain_s" "$terminal_s" "$(verdict "$plain_s <= 0.2")"
+      plain_s=$1 terminal_s=$3 ls_s=$4 count=${5:-5000}
+      if [ "$count" = 30000 ]; then
+        printf 'picker, 30,000 archives: first page %s s plain against ls -1 %s s (goal: no slower): %s\n' \
+          "$plain_s" "$ls_s" "$(verdict "$plain_s <= $ls_s")"
+      else
+        printf 'picker, %s archives: first page %s s plain, %s s in tmux (goal: within 0.2 s): %s\n' \
+          "$count" "$plain_s" "$terminal_s" "$(verdict "$plain_s <= 0.2")"
+      fi
+      ;;
+    jobs)
+      j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8
+      printf -- '-j 8 over 320 archives: %.3f s against -j 1 %.3f s, %.2f x (goal: at least 6 x on 8+ cores, %s here): %s\n' \
+        "$j8" "$j1" "$(awk "BEGIN { print $j1 / $j8 }")" "$cores" "$(verdict "$cores < 8 || $j1 >= 6 * $j8")"
+      printf -- '-j 2 over 320 archives: %.3f s against -j 1, %.2f x (goal: at least 1.8 x): %s\n' \
+        "$j2" "$(awk "BEGIN { print $j1 / $j2 }")" "$(verdict "$j1 >= 1.8 * $j2")"
+      printf '2,560 archives: %.2f x the cost per archive of 40 (goal: at most 1.15): %s\n' \
+        "$(awk "BEGIN { print ($a2560 / 2560) / ($a40 / 40) }")" "$(verdict "$a2560 / 2560 <= 1.15 * $a40 / 40")"
+      printf 'memory, 20,000 archives among 200,000 names: peak %s MiB (-j 1), %s MiB (-j 8) (goal: under 16 MiB): %s\n' \
+        "$(mib "$m1_kib")" "$(mib "$m8_kib")" "$(verdict "$m1_kib < 16384 && $m8_kib < 16384")"
       ;;
   esac
 done <"$BENCH_RESULTS"

@@ -26,12 +26,12 @@ bool TakesNextArgument(const std::string& arg) {
   if (arg.rfind("--", 0) == 0) {
     const std::string name = arg.substr(2);
     if (name.empty() || name.find('=') != std::string::npos) return false;
-    for (const char* long_name : {"format", "output-dir", "from"}) {
+    for (const char* long_name : {"format", "output-dir", "from", "jobs"}) {
       if (std::string(long_name).rfind(name, 0) == 0) return true;
     }
     return false;
   }
-  const std::size_t o = arg.find('o', 1);
+  const std::size_t o = arg.find_first_of("oj", 1);
   return o != std::string::npos && o == arg.size() - 1;
 }
 

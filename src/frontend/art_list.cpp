@@ -168,6 +168,16 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
   return true;
 }
 
+bool ArtListWouldMatch(const std::string& pattern) {
+  const bool full_paths =
+      Frontend.UseFullPaths == 1 || FullCurrentDirectory(0) != UpperAscii(Dirs.InputDirectory);
+  DirSearch search;
+  FindFirst(search, full_paths ? JoinDosPath(UpperAscii(Dirs.InputDirectory), pattern) : pattern, 0);
+  const bool found = ErrorCode == 0;
+  ErrorCode = 0;
+  return found;
+}
+
 void SeekArtListEntry(int index) {
   SlotSeek(kArtListSlot, 4u * static_cast<std::uint32_t>(index));
   unsigned char bytes[4] = {0, 0, 0, 0};

@@ -18,6 +18,10 @@ constexpr int kArtListSlot = 3;
 // returns false with slot 3 closed.
 bool BuildArtList(const std::string& pattern, int list_mode);
 
+// Whether BuildArtList would find anything for the pattern, asking nothing
+// and writing nothing.
+bool ArtListWouldMatch(const std::string& pattern);
+
 // Picker list: moves slot 3 to the first character of name `index`
 // (CheckError on the offset read).
 void SeekArtListEntry(int index);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "output/picture_writer.h"
 #include "platform/dos_path.h"
@@ -16,8 +17,34 @@
 
 namespace {
 
-// The pictures this run wrote: folded "directory\name" -> the archive.
-std::map<std::string, std::string> written_by;
+// The pictures this run wrote, kept as runs of numbers rather than name by
+// name, so a batch of many archives keeps a few records per archive however
+// many pictures each writes: per folded directory, per prefix and extension,
+// the runs of consecutive pictures one archive wrote under that prefix.
+struct NameRun {
+  std::string archive;    // the archive as listed, lower case
+  bool numbered = false;  // the prefix and a number, else the prefix alone
+  bool whole_base = false;  // the number in 3 digits, else padded to 8 characters
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  unsigned long first_order = 0;  // when its first picture was written
+};
+using PrefixRuns = std::map<std::string, std::vector<NameRun>>;
+std::map<std::string, PrefixRuns> written_in;
+// Pictures numbered 0 or below (one image picked by a negative number):
+// folded name -> archive, name by name; the menu makes them one at a time.
+std::map<std::string, std::map<std::string, std::string>> odd_names_in;
+unsigned long pictures_written = 0;
+
+// What the last FormOutputName formed.
+struct FormedName {
+  std::string prefix;
+  bool numbered = false;
+  bool whole_base = false;
+  std::int16_t number = 0;
+};
+FormedName formed;
+
 // The archive (and directory) whose pictures take the whole base name.
 std::string long_names_for;
 std::string taken_name;
@@ -26,18 +53,17 @@ std::string finishing_name;
 
 // The archive's file name without any folder part: a companion archive's
 // "..\DISKn\" is left out, and no picture is ever named into another folder.
-std::string ArchiveFileName() {
-  const std::string& name = Frontend.ArchiveName;
+std::string ArchiveFileName(const std::string& name) {
   const std::size_t cut = name.find_last_of("\\/");
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-std::string NextNumberText() {
+std::int16_t NextNumber() {
   Conversion.PictureNumber = static_cast<std::int16_t>(Conversion.PictureNumber + 1);
   if (SetSettings.SheetMode != 0 && SetSettings.WallNumber > 0) {
     SetSettings.WallNumber = static_cast<std::int16_t>(SetSettings.WallNumber + 1);
   }
-  return std::to_string(Conversion.PictureNumber);
+  return Conversion.PictureNumber;
 }
 
 std::string PadWithZeros(std::string text, std::size_t length) {
@@ -45,14 +71,21 @@ std::string PadWithZeros(std::string text, std::size_t length) {
   return text;
 }
 
-// The whole base name: base + ".ext" when not numbered, else base + the
-// number in 3 digits + ".ext".
-std::string WholeBaseName(const std::string& base, bool numbered) {
-  if (!numbered) return base + PictureOutput.Writer->Extension;
-  return base + PadWithZeros(NextNumberText(), 3) + PictureOutput.Writer->Extension;
+// The name (without its extension) that a prefix, a rule and a number give.
+std::string NameStem(const std::string& prefix, bool numbered, bool whole_base, std::int16_t number) {
+  if (!numbered) return prefix;
+  return prefix + PadWithZeros(std::to_string(number), whole_base ? 3 : 8 - prefix.size());
 }
 
-std::string UsualName(const std::string& name, std::size_t base_length, bool numbered) {
+// The whole base name: base + ".ext" when not numbered, else base + the
+// number in 3 digits + ".ext".
+FormedName WholeBaseName(const std::string& base, bool numbered) {
+  FormedName name{base, numbered, true, 0};
+  if (numbered) name.number = NextNumber();
+  return name;
+}
+
+FormedName UsualName(const std::string& name, std::size_t base_length, bool numbered) {
   const std::string base = name.substr(0, base_length);
   // A long name keeps its whole base: two such archives must not share names.
   if (base_length > 8) return WholeBaseName(base, numbered);
@@ -62,44 +95,98 @@ std::string UsualName(const std::string& name, std::size_t base_length, bool num
   } else {
     prefix = base;
   }
-  if (prefix.size() >= 8) return prefix + PictureOutput.Writer->Extension;
-  const std::string number = NextNumberText();
-  return prefix + PadWithZeros(number, 8 - prefix.size()) + PictureOutput.Writer->Extension;
+  if (prefix.size() >= 8) return FormedName{prefix, false, false, 0};
+  return FormedName{prefix, true, false, NextNumber()};
 }
 
-std::string Here() { return FullCurrentDirectory(0); }
-
-std::string PictureKey(const std::string& directory, const std::string& name) {
-  return LowerAscii(directory + "\\" + name);
+std::string FullName(const FormedName& name) {
+  return NameStem(name.prefix, name.numbered, name.whole_base, name.number) + PictureOutput.Writer->Extension;
 }
+
+std::string PrefixKey(const std::string& prefix) { return LowerAscii(prefix) + "|" + PictureOutput.Writer->Extension; }
+
+// The archive of this run that wrote the picture named stem + extension in
+// the directory last, or nullptr. A name is a prefix followed by digits or
+// nothing, so only the prefixes that the name's trailing digits leave can
+// have formed it.
+const std::string* LastWriter(const std::string& directory, const std::string& folded_stem) {
+  const std::string* writer = nullptr;
+  unsigned long latest = 0;
+  const auto odd_directory = odd_names_in.find(directory);
+  if (odd_directory != odd_names_in.end()) {
+    const auto odd = odd_directory->second.find(folded_stem + PictureOutput.Writer->Extension);
+    if (odd != odd_directory->second.end()) return &odd->second;
+  }
+  const auto runs = written_in.find(directory);
+  if (runs == written_in.end()) return nullptr;
+  for (std::size_t cut = folded_stem.size(); cut > 0; --cut) {
+    if (cut < folded_stem.size() && (folded_stem[cut] < '0' || folded_stem[cut] > '9')) break;
+    const auto prefix = runs->second.find(folded_stem.substr(0, cut) + "|" + PictureOutput.Writer->Extension);
+    if (prefix == runs->second.end()) continue;
+    const std::string digits = folded_stem.substr(cut);
+    for (const NameRun& run : prefix->second) {
+      if (run.numbered != !digits.empty()) continue;
+      std::int16_t number = 0;
+      if (run.numbered) {
+        if (digits.size() > 9) continue;
+        const long value = std::stol(digits);
+        if (value < run.first || value > run.last) continue;
+        number = static_cast<std::int16_t>(value);
+        if (LowerAscii(NameStem(prefix->first.substr(0, cut), true, run.whole_base, number)) != folded_stem) continue;
+      }
+      const unsigned long order = run.first_order + static_cast<unsigned long>(number - run.first);
+      if (writer == nullptr || order > latest) {
+        writer = &run.archive;
+        latest = order;
+      }
+    }
+  }
+  return writer;
+}
+
+std::string Here() { return LowerAscii(FullCurrentDirectory(0)); }
 
 }  // namespace
+
+std::vector<std::string> PicturePrefixes(const std::string& archive_name) {
+  const std::string name = LowerAscii(ArchiveFileName(archive_name));
+  const std::size_t base_length = name.size() > 4 ? name.size() - 4 : 0;
+  const std::string base = name.substr(0, base_length);
+  std::vector<std::string> prefixes = {base};
+  if (base_length == 7) prefixes.push_back(name.substr(0, 5));
+  if (base_length == 8) prefixes.push_back(name.substr(0, 1) + "_" + name.substr(5, 3));
+  return prefixes;
+}
 
 std::string FormOutputName() {
   taken_name.clear();
   taken_by.clear();
-  const std::string name = ArchiveFileName();
+  const std::string name = ArchiveFileName(Frontend.ArchiveName);
   const std::size_t base_length = name.size() > 4 ? name.size() - 4 : 0;
   const bool numbered = Conversion.ImageCount > 1;
   const std::string directory = Here();
-  const std::string archive = PictureKey(directory, Frontend.ArchiveName);
+  const std::string archive = LowerAscii(Frontend.ArchiveName);
+  const std::string long_key = directory + "\\" + archive;
 
   const std::int16_t picture_number = Conversion.PictureNumber;
   const std::int16_t wall_number = SetSettings.WallNumber;
-  const std::string usual = UsualName(name, base_length, numbered);
-  const auto earlier = written_by.find(PictureKey(directory, usual));
-  const bool taken = earlier != written_by.end() && earlier->second != archive;
-  if (!taken && long_names_for != archive) return usual;
+  formed = UsualName(name, base_length, numbered);
+  const std::string usual = FullName(formed);
+  const std::string* earlier =
+      LastWriter(directory, LowerAscii(NameStem(formed.prefix, formed.numbered, formed.whole_base, formed.number)));
+  const bool taken = earlier != nullptr && *earlier != archive;
+  if (!taken && long_names_for != long_key) return usual;
 
   // The numbers advance once per picture, whichever rule names it.
   Conversion.PictureNumber = picture_number;
   SetSettings.WallNumber = wall_number;
-  long_names_for = archive;
+  long_names_for = long_key;
   if (taken) {
     taken_name = usual;
-    taken_by = earlier->second.substr(earlier->second.find_last_of('\\') + 1);
+    taken_by = earlier->substr(earlier->find_last_of('\\') + 1);
   }
-  return WholeBaseName(name.substr(0, base_length), numbered);
+  formed = WholeBaseName(name.substr(0, base_length), numbered);
+  return FullName(formed);
 }
 
 const std::string& TakenOutputName() { return taken_name; }
@@ -107,11 +194,30 @@ const std::string& TakenByArchive() { return taken_by; }
 
 void NotePictureWritten(const std::string& name) {
   const std::string directory = Here();
-  written_by[PictureKey(directory, name)] = PictureKey(directory, Frontend.ArchiveName);
+  const std::string archive = LowerAscii(Frontend.ArchiveName);
+  const unsigned long order = ++pictures_written;
+  if (LowerAscii(FullName(formed)) != LowerAscii(name) || (formed.numbered && formed.number <= 0)) {
+    odd_names_in[directory][LowerAscii(name)] = archive;
+    return;
+  }
+  std::vector<NameRun>& runs = written_in[directory][PrefixKey(formed.prefix)];
+  if (!runs.empty()) {
+    NameRun& last = runs.back();
+    if (last.archive == archive && last.numbered && formed.numbered && last.whole_base == formed.whole_base &&
+        formed.number == last.last + 1 &&
+        last.first_order + static_cast<unsigned long>(last.last - last.first) + 1 == order) {
+      last.last = formed.number;
+      return;
+    }
+  }
+  runs.push_back(NameRun{archive, formed.numbered, formed.whole_base, formed.number, formed.number, order});
 }
 
 void ResetOutputNames() {
-  written_by.clear();
+  written_in.clear();
+  odd_names_in.clear();
+  pictures_written = 0;
+  formed = FormedName{};
   long_names_for.clear();
   taken_name.clear();
   taken_by.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The name of the next picture of the current archive, formed from the
 // archive's base name and the picture number. Advances PictureNumber (and the
@@ -17,5 +18,10 @@ const std::string& TakenOutputName();
 const std::string& TakenByArchive();
 // Records that the picture just named was written.
 void NotePictureWritten(const std::string& name);
+// Every prefix the pictures of an archive (its name as listed) can be named
+// with: each name is one of them followed by digits or nothing, and the
+// extension. Two archives can only give the same name when a prefix of one
+// is a prefix of the other followed by digits.
+std::vector<std::string> PicturePrefixes(const std::string& archive_name);
 // Forgets the names of the run.
 void ResetOutputNames();

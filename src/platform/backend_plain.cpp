@@ -64,6 +64,8 @@ class PlainBackend final : public ConsoleBackend {
   void PointerShow(bool) override {}
   PointerState PointerRead() override { return PointerState{}; }
   void Close(const std::string&, int) override;
+  void FlushOutput() override { Flush(); }
+  bool WriteThrough(const std::string& text) override;
 
  private:
   void NewLine();
@@ -150,6 +152,20 @@ void PlainBackend::Flush() {
     done += static_cast<std::size_t>(written);
   }
   out_.clear();
+}
+
+// The text ends its own lines; the stream goes on at the start of a line,
+// where a fresh screen's first row would begin.
+bool PlainBackend::WriteThrough(const std::string& text) {
+  if (line_started_) NewLine();
+  Flush();
+  out_ = text;
+  if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+  Flush();
+  col_ = 0;
+  owed_blanks_ = 0;
+  line_started_ = false;
+  return true;
 }
 
 // Takes what standard input already holds, never waiting for more.
@@ -270,10 +286,10 @@ KeyEvent PlainBackend::TakeKey() {
 }
 
 KeyEvent PlainBackend::PollKey(PollKind kind) {
-  if (kind == PollKind::Work) {
+  if (kind != PollKind::Waiting) {
     // Work takes only an Esc and leaves every other byte for the questions
     // that follow.
-    if (!WorkLookDue()) return KeyEvent{};
+    if (kind == PollKind::Work && !WorkLookDue()) return KeyEvent{};
     Flush();
     if (in_.empty()) ReadWaitingBytes();
     DropLineFeedAfterReturn();

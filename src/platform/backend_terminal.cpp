@@ -191,9 +191,9 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   KeyEvent PollKey(PollKind kind) override {
-    if (kind == PollKind::Work) {
+    if (kind != PollKind::Waiting) {
       wheel_keys_.clear();
-      if (keys_.empty() && work_look_.Due()) ReadInput();
+      if (keys_.empty() && (kind == PollKind::BetweenWork || work_look_.Due())) ReadInput();
     } else {
       // A wait that reads no pointer between its polls is a screen of keys
       // only: pointer events are not kept for it.
@@ -202,7 +202,7 @@ class TerminalBackend final : public ConsoleBackend {
       Show();
       ReadInput();
     }
-    std::deque<KeyEvent>& queue = !keys_.empty() || kind == PollKind::Work ? keys_ : wheel_keys_;
+    std::deque<KeyEvent>& queue = !keys_.empty() || kind != PollKind::Waiting ? keys_ : wheel_keys_;
     if (queue.empty()) return KeyEvent{};
     KeyEvent key = queue.front();
     queue.pop_front();
@@ -603,3 +603,5 @@ ConsoleBackend* MakeTerminalBackend() {
   }
   return backend;
 }
+
+void TerminalBackendAbandon() { open_terminal = nullptr; }

@@ -27,3 +27,10 @@ ConsoleBackend& Backend() {
 }
 
 bool BackendIsOpen() { return active_backend != nullptr; }
+
+void BackendBecomeWorkerStream() {
+  TerminalBackendAbandon();
+  // The parent's backend object stays allocated: closing it would act on
+  // the parent's terminal.
+  active_backend = MakePlainBackend();
+}

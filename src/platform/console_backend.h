@@ -17,7 +17,9 @@ enum class BackendKind { Terminal, Plain, Scripted, Quiet };
 // poll gets nothing. The plain and scripted backends hand a work poll only an
 // Esc (or, scripted, a key queued as typed during work) and leave other keys
 // waiting so a script can type its answers ahead.
-enum class PollKind { Waiting, Work };
+// A look between work (the parent of worker processes, waiting for them)
+// is a work poll that looks at the input every time it is asked.
+enum class PollKind { Waiting, Work, BetweenWork };
 
 struct PointerState {
   int buttons = 0;  // bit 0 left, bit 1 right
@@ -47,6 +49,11 @@ class ConsoleBackend {
   // Restores the terminal; last_words (may be empty) are the final message of
   // an unfinished run, printed again where a separate screen was dropped.
   virtual void Close(const std::string& last_words, int exit_status) = 0;
+  // Sends what the stream holds so far (the plain stream buffers its text).
+  virtual void FlushOutput() {}
+  // Writes text that another process printed through a plain stream straight
+  // into this one; false where the console is no text stream.
+  virtual bool WriteThrough(const std::string&) { return false; }
 };
 
 // Opens the backend: one installed before the console opens (the tests'
@@ -66,6 +73,13 @@ void ChooseQuietBackend();
 // Makes backend the one BackendOpen opens (test support installs its own;
 // the program never calls it).
 void InstallConsoleBackend(ConsoleBackend* backend);
+
+// In a worker process made by fork: the console becomes a plain text stream
+// on the worker's own standard output. The parent's console is left as it
+// is, never closed from here: the terminal is the parent's to restore.
+void BackendBecomeWorkerStream();
+// The terminal backend's part of that: it forgets the terminal it opened.
+void TerminalBackendAbandon();
 
 // Quiet plain console (--quiet): the text stream shows nothing until the
 // quiet is lifted (the error report lifts it for its screen). The terminal

@@ -44,3 +44,5 @@ void ReleaseErrorLines() {
   for (const std::string& line : waiting_lines) WriteNow(line + "\n");
   waiting_lines.clear();
 }
+
+void ForgetWaitingErrorLines() { waiting_lines.clear(); }

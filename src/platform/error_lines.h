@@ -11,3 +11,5 @@ void WriteErrorLine(const std::string& line);
 std::string ShownOnOneLine(const std::string& text);
 // Writes the lines that waited (called once the terminal is restored).
 void ReleaseErrorLines();
+// In a worker process: the lines that waited are the parent's to write.
+void ForgetWaitingErrorLines();

@@ -7,8 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <map>
-#include <set>
+#include <cstdint>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -19,8 +18,66 @@ constexpr std::size_t kDirectoriesKept = 4;
 constexpr std::uint32_t kReportedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-struct NameOrder {
-  bool operator()(const std::string& a, const std::string& b) const { return NameLess(a, b); }
+// Every name of a directory is known by a hash of its folded form (A-Z as
+// a-z), 8 bytes a name however long, in a table of open addressing: a
+// directory of 200,000 names costs a few MiB. A hash that is there only says
+// that a case variant may exist; the directory is then read for its
+// spelling, and a hash that names nothing (a collision, a name since
+// deleted) is dropped.
+constexpr std::uint64_t kFreeSlot = 0;
+constexpr std::uint64_t kDroppedSlot = 1;
+// The tables of all kept directories together, in slots: 8 MiB.
+constexpr std::size_t kSlotsKept = std::size_t{1} << 20;
+
+std::uint64_t FoldedHash(const std::string& name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    hash *= 1099511628211ull;
+  }
+  return hash <= kDroppedSlot ? hash + 2 : hash;
+}
+
+class FoldedNames {
+ public:
+  bool Has(std::uint64_t hash) const {
+    if (slots_.empty()) return false;
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == hash) return true;
+      if (slots_[at] == kFreeSlot) return false;
+    }
+  }
+  void Add(std::uint64_t hash) {
+    if (Has(hash)) return;
+    if ((used_ + 1) * 5 > slots_.size() * 4) Grow();
+    std::size_t at = hash & (slots_.size() - 1);
+    while (slots_[at] != kFreeSlot && slots_[at] != kDroppedSlot) at = (at + 1) & (slots_.size() - 1);
+    if (slots_[at] == kFreeSlot) ++used_;
+    slots_[at] = hash;
+  }
+  void Drop(std::uint64_t hash) {
+    if (slots_.empty()) return;
+    for (std::size_t at = hash & (slots_.size() - 1); slots_[at] != kFreeSlot; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == hash) {
+        slots_[at] = kDroppedSlot;
+        return;
+      }
+    }
+  }
+  std::size_t Slots() const { return slots_.size(); }
+
+ private:
+  void Grow() {
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, kFreeSlot);
+    used_ = 0;
+    for (const std::uint64_t hash : old) {
+      if (hash != kFreeSlot && hash != kDroppedSlot) Add(hash);
+    }
+  }
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;  // dropped slots included
 };
 
 struct KnownDirectory {
@@ -29,9 +86,7 @@ struct KnownDirectory {
   ino_t inode = 0;
   int watch = -1;
   unsigned long last_use = 0;
-  std::size_t count = 0;
-  // Folded name (A-Z as a-z) -> the spellings on disk, in name order.
-  std::map<std::string, std::set<std::string, NameOrder>> names;
+  FoldedNames names;
 };
 
 struct CacheState {
@@ -44,16 +99,7 @@ struct CacheState {
 
 CacheState cache;
 
-void Add(KnownDirectory& directory, const std::string& name) {
-  if (directory.names[LowerAscii(name)].insert(name).second) ++directory.count;
-}
-
-void Remove(KnownDirectory& directory, const std::string& name) {
-  const auto entry = directory.names.find(LowerAscii(name));
-  if (entry == directory.names.end()) return;
-  if (entry->second.erase(name) > 0) --directory.count;
-  if (entry->second.empty()) directory.names.erase(entry);
-}
+void Add(KnownDirectory& directory, const std::string& name) { directory.names.Add(FoldedHash(name)); }
 
 // Closing the descriptor ends every watch with it.
 void DropAll() {
@@ -68,10 +114,37 @@ void Forget(std::size_t index) {
 }
 
 // A process made by fork shares its parent's report queue; it must not take
-// the parent's reports, so it starts a queue of its own.
+// the parent's reports, so it starts a queue of its own and watches the
+// directories it was given anew, keeping their names: a worker of a batch
+// would otherwise read its whole directory again. (The parent took in its
+// reports just before the fork; a name made in the moment before the new
+// watch is missed, and the names the workers of one batch make never differ
+// from one another's only in case.)
+void StartOwnQueue() {
+  const int inherited = cache.reports;
+  cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  close(inherited);  // this process's copy only: the parent's watches stay
+  cache.owner = getpid();
+  if (cache.reports < 0) {
+    cache.known.clear();
+    return;
+  }
+  for (std::size_t n = cache.known.size(); n-- > 0;) {
+    const int watch = inotify_add_watch(cache.reports, cache.known[n].path.c_str(), kReportedChanges);
+    struct stat info {};
+    if (watch < 0 || stat(cache.known[n].path.c_str(), &info) != 0 || info.st_dev != cache.known[n].device ||
+        info.st_ino != cache.known[n].inode) {
+      if (watch >= 0) inotify_rm_watch(cache.reports, watch);
+      cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(n));
+      continue;
+    }
+    cache.known[n].watch = watch;
+  }
+}
+
 bool Ready() {
   if (cache.unavailable) return false;
-  if (cache.reports >= 0 && cache.owner != getpid()) DropAll();
+  if (cache.reports >= 0 && cache.owner != getpid()) StartOwnQueue();
   if (cache.reports < 0) {
     cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (cache.reports < 0) {
@@ -95,7 +168,8 @@ bool Apply(const inotify_event& event) {
     }
     const std::string name = event.len > 0 ? std::string(event.name) : std::string();
     if (name.empty()) return true;
-    if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) Remove(directory, name);
+    // A name that goes keeps its hash until a look-up finds it gone: another
+    // spelling of it may still be there.
     if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) Add(directory, name);
     return true;
   }
@@ -154,12 +228,19 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
     Add(fresh, name);
   }
   closedir(dir);
-  if (cache.known.size() >= kDirectoriesKept) {
+  std::size_t slots = fresh.names.Slots();
+  for (const KnownDirectory& known : cache.known) slots += known.names.Slots();
+  while (!cache.known.empty() && (cache.known.size() >= kDirectoriesKept || slots > kSlotsKept)) {
     std::size_t oldest = 0;
     for (std::size_t n = 1; n < cache.known.size(); ++n) {
       if (cache.known[n].last_use < cache.known[oldest].last_use) oldest = n;
     }
+    slots -= cache.known[oldest].names.Slots();
     Forget(oldest);
+  }
+  if (slots > kSlotsKept) {
+    inotify_rm_watch(cache.reports, watch);
+    return nullptr;
   }
   cache.known.push_back(std::move(fresh));
   return &cache.known.back();
@@ -189,10 +270,28 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
   if (directory == nullptr) return CaseMatch::Unknown;
   directory->last_use = ++cache.clock;
 
-  const auto entry = directory->names.find(LowerAscii(wanted));
-  if (entry == directory->names.end()) return CaseMatch::None;
-  found = *entry->second.begin();
-  return CaseMatch::Found;
+  const std::uint64_t hash = FoldedHash(wanted);
+  if (!directory->names.Has(hash)) return CaseMatch::None;
+  // A variant may be there: the directory itself says which.
+  DIR* dir = opendir(parent.c_str());
+  if (dir == nullptr) return CaseMatch::Unknown;
+  const std::string folded = LowerAscii(wanted);
+  bool any = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (LowerAscii(name) != folded) continue;
+    if (!any || NameLess(name, found)) found = name;
+    any = true;
+  }
+  closedir(dir);
+  if (!any) directory->names.Drop(hash);
+  return any ? CaseMatch::Found : CaseMatch::None;
+}
+
+void KeepCaseVariantsOf(const std::string& dos_directory) {
+  std::string host;
+  std::string found;
+  if (ResolveDosPath(dos_directory, host)) FindCaseVariant(host, ".", found);
 }
 
 void ForgetCaseVariants() {

@@ -7,7 +7,9 @@
 // picture), so in a directory of many pictures a full read each time made a
 // batch conversion quadratic.
 //
-// The names of a few recently used directories are kept, and the kernel
+// The names of a few recently used directories are kept (as 8-byte hashes of
+// their folded forms, within a fixed budget; a hash that matches sends the
+// look-up to the directory itself for the spelling), and the kernel
 // reports every change to them (inotify) as it happens; the reports are taken
 // in before each answer, so an answer is as current as a fresh read of the
 // directory. Where no report can be had (no inotify, a full report queue, a
@@ -19,6 +21,10 @@ enum class CaseMatch { Found, None, Unknown };
 // disk: the first in name order (NameLess) of the entries whose name equals
 // wanted with A-Z folded to a-z.
 CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found);
+
+// Reads a directory (a DOS path) into the cache now and takes in every report
+// waiting, so that worker processes forked next start from it.
+void KeepCaseVariantsOf(const std::string& dos_directory);
 
 // Forgets every directory (for tests).
 void ForgetCaseVariants();

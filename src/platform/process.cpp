@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,8 @@ void ProcessInstallSignalHandlers() {
 int ProcessPendingSignal() { return pending_signal; }
 
 void ProcessClearPendingSignal() { pending_signal = 0; }
+
+void ProcessReleaseFreedMemory() { malloc_trim(0); }
 
 void ProcessExit(int status, const std::string& last_words) {
   SlotsCloseAll();

@@ -16,6 +16,9 @@ void ProcessInstallSignalHandlers();
 int ProcessPendingSignal();
 void ProcessClearPendingSignal();
 
+// Gives the memory the process has freed back to the system.
+void ProcessReleaseFreedMemory();
+
 // Ends the process: closes every file slot, restores the terminal (showing
 // last_words on the restored terminal where needed) and exits with status.
 [[noreturn]] void ProcessExit(int status, const std::string& last_words);

@@ -35,6 +35,13 @@ struct WorkDirectoryState {
 };
 
 WorkDirectoryState state;
+// The directory last swept for dead runs. A run (and the workers it forks,
+// which keep this) sweeps each directory once: a batch that makes its work
+// directory again and again beside many names would otherwise read them all
+// each time.
+dev_t swept_device = 0;
+ino_t swept_inode = 0;
+bool swept_any = false;
 
 bool HasPrefix(const char* name) { return std::strncmp(name, kPrefix, std::strlen(kPrefix)) == 0; }
 
@@ -154,7 +161,12 @@ bool Make(const std::string& parent_host) {
   state.parent_device = parent_info.st_dev;
   state.parent_inode = parent_info.st_ino;
   state.path = made;
-  SweepDeadRuns(parent_fd);
+  if (!swept_any || swept_device != parent_info.st_dev || swept_inode != parent_info.st_ino) {
+    SweepDeadRuns(parent_fd);
+    swept_any = true;
+    swept_device = parent_info.st_dev;
+    swept_inode = parent_info.st_ino;
+  }
   close(parent_fd);
   return true;
 }

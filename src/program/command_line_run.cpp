@@ -23,7 +23,8 @@ bool NamesSomethingElse(const std::string& pattern) {
 
 }  // namespace
 
-bool CommandLineRun(const std::string& argument) {
+ArgumentPlace EnterArgument(const std::string& argument) {
+  ArgumentPlace place;
   std::string text = LowerAscii(argument);
   // Failure lines name the argument as typed; only the letters differ.
   std::string shown = argument;
@@ -33,16 +34,14 @@ bool CommandLineRun(const std::string& argument) {
   }
   RunReport.Argument = shown;
   RunReport.ArgumentDirectory.clear();
-  const std::size_t failures_before = RunReport.Failed.size();
 
   // "/" separates directories like "\", so Linux paths work as typed.
   std::size_t split = text.find_last_of("\\/");
-  std::string pattern = text;
-  bool entered = true;
+  place.Pattern = text;
   if (split != std::string::npos) {
     std::string directory = text.substr(0, split);
     if (directory.empty()) directory = "\\";  // "/castle" lies in the root
-    pattern = text.substr(split + 1);
+    place.Pattern = text.substr(split + 1);
     RunReport.ArgumentDirectory = shown.substr(0, split + 1);
     Dirs.InputDirectory = directory;
     FsChangeDirectory(directory);
@@ -51,12 +50,12 @@ bool CommandLineRun(const std::string& argument) {
     if (ErrorCode == 0) {
       Dirs.InputDirectory = FullCurrentDirectory(0);
     } else {
-      entered = false;
-      ReportFailure(FailureWords(ErrorCode));
+      place.Entered = false;
+      place.Failure = ErrorCode;
     }
     ErrorCode = 0;
   }
-  if (entered && !PictureDirectory.Path.empty()) {
+  if (place.Entered && !PictureDirectory.Path.empty()) {
     // The pictures and work files go to the picture directory; the archives
     // are read where they lie, by full path.
     FsChangeDirectory(Dirs.InputDirectory);
@@ -66,8 +65,15 @@ bool CommandLineRun(const std::string& argument) {
     }
     ErrorCode = 0;
   }
-  if (!ConvertAllListed(pattern) && entered) {
-    ReportFailure(NamesSomethingElse(pattern) ? "not a regular file" : "no archive matches");
+  return place;
+}
+
+bool CommandLineRun(const std::string& argument) {
+  const std::size_t failures_before = RunReport.Failed.size();
+  const ArgumentPlace place = EnterArgument(argument);
+  if (!place.Entered) ReportFailure(FailureWords(place.Failure));
+  if (!ConvertAllListed(place.Pattern) && place.Entered) {
+    ReportFailure(NamesSomethingElse(place.Pattern) ? "not a regular file" : "no archive matches");
   }
   return RunReport.Failed.size() == failures_before;
 }

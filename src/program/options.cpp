@@ -5,7 +5,9 @@
 
 namespace {
 
-enum OptionId : int { kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette };
+enum OptionId : int {
+  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs
+};
 
 struct OptionRow {
   OptionSpec Spec;
@@ -37,7 +39,18 @@ const OptionRow kOptionTable[] = {
     {{kIgnorePalette, 0, "ignore-palette", false},
      "with --pack, pack the indices of pictures whose\n"
      "                      palette changed"},
+    {{kJobs, 'j', "jobs", true},
+     "N: convert the archives in N worker processes (default 1,\n"
+     "                      0: one per core); the same pictures, lines in order"},
 };
+
+// A count of workers: decimal digits only, at most kMostJobs; -1 otherwise.
+constexpr int kMostJobs = 1024;
+int JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int count = std::stoi(text);
+  return count <= kMostJobs ? count : -1;
+}
 
 void TakeOption(ProgramOptions& options, const OptionUse& use) {
   switch (use.Id) {
@@ -55,6 +68,13 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
     case kPack: options.Pack = true; break;
     case kFrom: options.From = use.Value; break;
     case kIgnorePalette: options.IgnorePalette = true; break;
+    case kJobs:
+      options.Jobs = JobCount(use.Value);
+      if (options.Jobs < 0) {
+        options.UsageError = "nevrath: --jobs takes a number of workers from 0 to " + std::to_string(kMostJobs) +
+                             ", not '" + ShownOnOneLine(use.Value) + "' (see 'nevrath --help')";
+      }
+      break;
     default: break;
   }
 }
@@ -82,7 +102,9 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
   }
   for (const OptionUse& use : scan.Options) TakeOption(options, use);
   options.Operands = scan.Operands;
-  if (options.Json && !options.List) {
+  if (!options.UsageError.empty()) {
+    options.Operands.clear();
+  } else if (options.Json && !options.List) {
     options.UsageError = "nevrath: --json goes with --list (see 'nevrath --help')";
   } else if (options.List && options.Operands.empty()) {
     options.UsageError = "nevrath: --list needs an archive or a pattern (see 'nevrath --help')";

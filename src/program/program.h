@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The program's entry: arguments as the process got them (without argv[0]).
@@ -14,6 +15,16 @@ bool CommandLineRun(const std::string& argument);
 // then ends the program with the packing's status.
 struct ProgramOptions;
 [[noreturn]] void RunPackCommand(const ProgramOptions& options);
+
+// Where a command-line argument points: its directory entered (the input
+// directory, and the picture directory where -o gives one), the run's report
+// naming it, and the pattern left for the art list. Prints nothing.
+struct ArgumentPlace {
+  std::string Pattern;
+  bool Entered = true;
+  std::uint8_t Failure = 0;  // the ErrorCode of entering its directory
+};
+ArgumentPlace EnterArgument(const std::string& argument);
 
 // Tells the ending what the dialog needs of it, and that it ends the process.
 void RegisterEndingSteps();

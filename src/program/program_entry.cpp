@@ -10,7 +10,9 @@
 #include "platform/error_lines.h"
 #include "platform/fs_ops.h"
 #include "platform/process.h"
+#include "platform/workers.h"
 #include "program/options.h"
+#include "program/parallel_batch.h"
 #include "program/run_options.h"
 #include "shell/console.h"
 #include "shell/run_report.h"
@@ -48,6 +50,7 @@ static void TakeOptions(int argc, char** argv) {
   if (!PrepareOutputDirectory()) ProcessExit(1, "");
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
+  Startup.Jobs = options.Jobs;
   SetPlainConsoleQuiet(options.Quiet);
   for (const std::string& operand : options.Operands) {
     std::string argument = TrimText(operand);
@@ -73,7 +76,9 @@ void ProgramEntry(int argc, char** argv) {
     // Every run starts where the first began.
     const std::string first_directory = FullCurrentDirectory(0);
     const std::string first_input = Dirs.InputDirectory;
-    for (const std::string& argument : Startup.Arguments) {
+    const int workers = Startup.Jobs == 0 ? WorkersCoreCount() : Startup.Jobs;
+    if (workers > 1) RunArgumentsInWorkers(workers, first_directory, first_input);
+    for (const std::string& argument : workers > 1 ? std::vector<std::string>{} : Startup.Arguments) {
       FsChangeDirectory(first_directory);
       Dirs.InputDirectory = first_input;
       Startup.CommandArgument = LowerAscii(argument);

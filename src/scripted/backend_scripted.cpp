@@ -57,7 +57,7 @@ class ScriptedBackend : public ConsoleBackend {
 
   KeyEvent PollKey(PollKind kind) override {
     if (script.queue.empty()) {
-      if (kind == PollKind::Work) return KeyEvent{};
+      if (kind != PollKind::Waiting) return KeyEvent{};
       if (++script.end_of_script_reads > kMaxReadsPastEnd) {
         std::fputs("scripted console: input exhausted and the program keeps waiting\n", stderr);
         WriteReport(kReportReturned, 99);
@@ -75,7 +75,7 @@ class ScriptedBackend : public ConsoleBackend {
     }
     const ScriptItem& front = script.queue.front();
     if (front.is_pointer || front.is_stop || front.signal_number != 0) return KeyEvent{};
-    if (kind == PollKind::Work && !front.during_work) return KeyEvent{};
+    if (kind != PollKind::Waiting && !front.during_work) return KeyEvent{};
     KeyEvent key = front.key;
     script.queue.pop_front();
     return key;

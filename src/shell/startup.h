@@ -16,6 +16,9 @@ struct StartupRecord {
   bool KeepGoing = false;
   // --quiet: the plain console shows nothing but the error report.
   bool Quiet = false;
+  // -j / --jobs: worker processes for the command-line runs' archives (0:
+  // one per core).
+  int Jobs = 1;
   bool operator==(const StartupRecord&) const = default;
 };
 extern StartupRecord Startup;

@@ -88,6 +88,12 @@ void AbortProgram() {
   ProcessExit(Ending.ExitStatus, Ending.LastWords);
 }
 
+void EndAfterWorkerEnding(int exit_status) {
+  Ending.ExitStatus = exit_status;
+  CleanUpWorkFiles();
+  ProcessExit(exit_status, Startup.TickInterval > 0 ? "Program terminated prematurely.." : "");
+}
+
 void DeleteWorkFiles() { WorkDirectoryRemove(); }
 
 void CleanUpWorkFiles() {

@@ -56,6 +56,9 @@ void CheckErrorAndTick();
 [[noreturn]] void AbortOnEsc();
 // Ends through AbortProgram with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
+// The run's last archive ended in a worker process, which showed the error
+// report and the ending's words: only the clean-up and the status are left.
+[[noreturn]] void EndAfterWorkerEnding(int exit_status);
 void CleanUpWorkFiles();
 // Removes the run's work directory with the work files in it, ignoring
 // failures. Files of the user's that are named like work files are never

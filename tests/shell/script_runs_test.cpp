@@ -124,6 +124,11 @@ TEST(ScriptRuns, StatusStandardErrorAndPictures) {
        {"castle", "-x"}, "", 2, "nevrath: unknown option '-x' (see 'nevrath --help')\n", {}},
       {"unknown long option", [](const TempDir& d) { d.Write("castle.tlb", OwnSizeArchive(1)); },
        {"--frobnicate", "castle"}, "", 2, "nevrath: unknown option '--frobnicate' (see 'nevrath --help')\n", {}},
+      {"-j 0: a worker per core", [](const TempDir& d) { d.Write("castle.tlb", OwnSizeArchive(1)); },
+       {"-j", "0", "castle"}, "", 0, "", {"castle01.pcx"}},
+      {"-j with no number of workers", [](const TempDir& d) { d.Write("castle.tlb", OwnSizeArchive(1)); },
+       {"--jobs=x", "castle"}, "", 2,
+       "nevrath: --jobs takes a number of workers from 0 to 1024, not 'x' (see 'nevrath --help')\n", {}},
       {"-- before a name beginning with -", [](const TempDir& d) { d.Write("-x.tlb", OwnSizeArchive(1)); },
        {"--", "-x"}, "", 0, "", {"-x000001.pcx"}},
       {"-k over good and bad archives",
@@ -174,7 +179,7 @@ TEST(ScriptRuns, HelpListsEveryOption) {
   const ProgramRunResult run = RunProgram(dir.path(), {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"-h, --help", "--version", "-k, --keep-going", "-q, --quiet"}) {
+  for (const char* option : {"-h, --help", "--version", "-k, --keep-going", "-q, --quiet", "-j, --jobs"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
   }
 }

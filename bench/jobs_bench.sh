@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Batches in worker processes and batches of many archives:
+#   320 archives (the 40 benchmark archives x 20 images, eight times over,
+#   under names whose pictures never meet) with -j 1, -j 2 and -j 8;
+#   the cost per archive of 2,560 archives against 40 (-j 1);
+#   20,000 small archives in a directory of 200,000 names: peak resident
+#   memory (-j 1, and the largest process of -j 8).
+# Goals: -j 8 at least 6 x faster than -j 1 on 8 or more cores, -j 2 at
+# least 1.8 x; 2,560 archives at most 1.15 x the cost per archive of 40;
+# peak memory under 16 MiB.
+# Usage: bench/jobs_bench.sh [build-dir]   (RUNS=5 per figure; SCALE_RUNS=1)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-bench}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
+ensure_release_build "$root" "$build"
+need_tools /usr/bin/time
+runs="${RUNS:-5}"
+scale_runs="${SCALE_RUNS:-1}"
+cores=$(nproc)
+
+work="$(mktemp -d /tmp/nevrath-bench-jobs-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+build_bench_archive_maker "$root" "$work"
+(cd "$work" && ./make_archives)
+
+# copies DIR TIMES: the 40 archives TIMES over in DIR, as kind + 3 digits
+# (alw000.tlb ...): 6-character names, so no two archives share a picture name.
+copies() {
+  mkdir -p "$1"
+  local copy file kind
+  declare -A made=()
+  for copy in $(seq 0 $(($2 - 1))); do
+    for file in "$work"/batch/*.tlb; do
+      kind=$(basename "$file" | cut -c1-3)
+      made[$kind]=$((${made[$kind]:-0} + 1))
+      cp "$file" "$1/$kind$(printf %03d "${made[$kind]}").tlb"
+    done
+  done
+}
+
+# time_batch DIR RUNS ARGS...: median seconds and peak KiB of a batch run in DIR.
+time_batch() {
+  local dir=$1 count=$2
+  shift 2
+  (cd "$dir" && MEASURE_BEFORE="find '$dir' -maxdepth 1 -name '*.pcx' -delete" measure_runs "$count" "$build/nevrath" "$@" '*')
+}
+
+copies "$work/j320" 8
+read -r j1_s j1_kib j1_status < <(time_batch "$work/j320" "$runs" -j 1)
+read -r j2_s j2_kib j2_status < <(time_batch "$work/j320" "$runs" -j 2)
+read -r j8_s j8_kib j8_status < <(time_batch "$work/j320" "$runs" -j 8)
+[ "$j1_status$j2_status$j8_status" = 000 ] || { echo "a run failed" >&2; exit 1; }
+rm -rf "$work/j320"
+
+copies "$work/a40" 1
+copies "$work/a2560" 64
+read -r a40_s a40_kib a40_status < <(time_batch "$work/a40" "$runs" -j 1)
+read -r a2560_s a2560_kib a2560_status < <(time_batch "$work/a2560" "$scale_runs" -j 1)
+[ "$a40_status$a2560_status" = 00 ] || { echo "a run failed" >&2; exit 1; }
+rm -rf "$work/a40" "$work/a2560"
+
+big="$work/big"
+"$work/make_archives" small 20000 "$big"
+/usr/bin/python3 -c "
+import os, sys
+for i in range(180000):
+    open(os.path.join(sys.argv[1], 'other%06d.dat' % i), 'w').close()
+" "$big"
+read -r m1_s m1_kib m1_status < <(time_batch "$big" "$scale_runs" -j 1)
+read -r m8_s m8_kib m8_status < <(time_batch "$big" "$scale_runs" -j 8)
+[ "$m1_status$m8_status" = 00 ] || { echo "a run failed ($m1_status $m8_status)" >&2; exit 1; }
+
+per40=$(awk -v t="$a40_s" 'BEGIN { printf "%.3f", t / 40 * 1000 }')
+per2560=$(awk -v t="$a2560_s" 'BEGIN { printf "%.3f", t / 2560 * 1000 }')
+printf '%-58s %9s %9s\n' "run" "seconds" "peak MiB"
+printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 1" "$j1_s" "$(mib "$j1_kib")"
+printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 2" "$j2_s" "$(mib "$j2_kib")"
+printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 8 ($cores cores)" "$j8_s" "$(mib "$j8_kib")"
+printf '%-58s %9.3f %9s  (%s ms per archive)\n' "40 archives, -j 1" "$a40_s" "$(mib "$a40_kib")" "$per40"
+printf '%-58s %9.3f %9s  (%s ms per archive)\n' "2,560 archives, -j 1" "$a2560_s" "$(mib "$a2560_kib")" "$per2560"
+printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 1" "$m1_s" "$(mib "$m1_kib")"
+printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 8" "$m8_s" "$(mib "$m8_kib")"
+echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s" >>"${BENCH_RESULTS:-/dev/null}"

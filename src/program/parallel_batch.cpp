@@ -1,0 +1,501 @@
+#include "program/parallel_batch.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <vector>
+
+#include "frontend/archive_groups.h"
+#include "frontend/art_list.h"
+#include "frontend/batch_archive.h"
+#include "frontend/list_names.h"
+#include "platform/console_backend.h"
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+#include "platform/error_code.h"
+#include "platform/error_lines.h"
+#include "platform/file_slots.h"
+#include "platform/fs_ops.h"
+#include "platform/name_cache.h"
+#include "platform/process.h"
+#include "platform/workers.h"
+#include "program/program.h"
+#include "shell/console.h"
+#include "shell/frontend_state.h"
+#include "shell/run_report.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/termination.h"
+
+namespace {
+
+// What a run of one argument had set up when its art list was made; a
+// worker sets the same before converting one of its archives.
+struct PlannedArgument {
+  std::string Argument;  // as typed
+  // It matched nothing or its directory could not be entered: at its turn
+  // it runs the ordinary way, which shows and reports that.
+  bool Fails = false;
+  std::string Directory;  // where its pictures go (its run's current directory)
+  std::string InputDirectory;
+  int UseFullPaths = 0;
+  std::string ReportArgument;
+  std::string ReportDirectory;
+};
+
+enum : char { kUnknown = 0, kConverted = 'c', kFailed = 'f', kUnfinished = 'x' };
+
+struct PlannedArchive {
+  int Argument = 0;
+  std::string Name;  // as listed; empty for a failing argument's turn
+  int Share = -1;
+  // Its text: the range OutFrom..OutTo of capture file Out (its worker's
+  // standard output), and the same of Err; -1 until its worker has done it.
+  int Out = -1;
+  int Err = -1;
+  long long OutFrom = 0, OutTo = 0, ErrFrom = 0, ErrTo = 0;
+  char Outcome = kUnknown;
+};
+
+struct Share {
+  std::vector<int> Members;  // archives, in order
+};
+
+// At file scope: a worker is a fork of the parent and reads its share here.
+struct BatchRecord {
+  std::vector<PlannedArgument> Arguments;
+  std::vector<PlannedArchive> Archives;
+  std::vector<Share> Shares;  // in the order of their first archives
+  std::string FirstDirectory;
+  std::string FirstInput;
+  std::string CaptureHome;  // where the parent keeps its capture files
+};
+BatchRecord batch;
+
+void StartArgumentRun(const std::string& argument) {
+  FsChangeDirectory(batch.FirstDirectory);
+  Dirs.InputDirectory = batch.FirstInput;
+  Startup.CommandArgument = LowerAscii(argument);
+}
+
+// Runs each argument as far as its art list and takes the list's names.
+// An argument that would fail is planned as a turn of its own; without
+// --keep-going nothing after it runs.
+void PlanArguments() {
+  for (const std::string& argument : Startup.Arguments) {
+    StartArgumentRun(argument);
+    PlannedArgument planned;
+    planned.Argument = argument;
+    const int index = static_cast<int>(batch.Arguments.size());
+    const ArgumentPlace place = EnterArgument(argument);
+    if (!place.Entered || !ArtListWouldMatch(place.Pattern)) {
+      planned.Fails = true;
+      batch.Arguments.push_back(planned);
+      batch.Archives.push_back(PlannedArchive{index, "", -1});
+      if (!Startup.KeepGoing) break;
+      continue;
+    }
+    BuildArtList(place.Pattern, kListModeBatch);
+    planned.Directory = FullCurrentDirectory(0);
+    planned.InputDirectory = Dirs.InputDirectory;
+    planned.UseFullPaths = Frontend.UseFullPaths;
+    planned.ReportArgument = RunReport.Argument;
+    planned.ReportDirectory = RunReport.ArgumentDirectory;
+    batch.Arguments.push_back(planned);
+    SlotSeek(kArtListSlot, 0);
+    for (;;) {
+      std::string name = ReadListName(kArtListSlot);
+      if (ErrorCode == kErrEndOfFile) break;
+      batch.Archives.push_back(PlannedArchive{index, name, -1});
+    }
+    SlotClose(kArtListSlot);
+    DeleteWorkFiles();
+    // The first archive of a command-line run: the run ends after the last.
+    Startup.CompanionState = 0;
+  }
+}
+
+void FormShares() {
+  // Directories by number: arguments that write into one share it.
+  std::map<std::string, int> directory_numbers;
+  std::vector<int> directory_of_argument;
+  for (const PlannedArgument& argument : batch.Arguments) {
+    const auto known = directory_numbers.emplace(LowerAscii(argument.Directory), static_cast<int>(directory_numbers.size()));
+    directory_of_argument.push_back(known.first->second);
+  }
+  std::vector<int> directories;
+  std::vector<std::string> names;
+  std::vector<int> archive_of;
+  for (int i = 0; i < static_cast<int>(batch.Archives.size()); ++i) {
+    const PlannedArchive& archive = batch.Archives[i];
+    if (archive.Name.empty()) continue;
+    directories.push_back(directory_of_argument[archive.Argument]);
+    names.push_back(archive.Name);
+    archive_of.push_back(i);
+  }
+  const std::vector<int> groups = GroupArchivesByPictureNames(directories, names);
+  std::vector<int> share_of_group(groups.size(), -1);
+  for (std::size_t n = 0; n < groups.size(); ++n) {
+    int& share = share_of_group[groups[n]];
+    if (share < 0) {
+      share = static_cast<int>(batch.Shares.size());
+      batch.Shares.emplace_back();
+    }
+    batch.Shares[share].Members.push_back(archive_of[n]);
+    batch.Archives[archive_of[n]].Share = share;
+  }
+}
+
+void SetUpArchiveRun(const PlannedArchive& archive) {
+  const PlannedArgument& argument = batch.Arguments[archive.Argument];
+  FsChangeDirectory(argument.Directory);
+  Dirs.InputDirectory = argument.InputDirectory;
+  Frontend.UseFullPaths = argument.UseFullPaths;
+  RunReport.Argument = argument.ReportArgument;
+  RunReport.ArgumentDirectory = argument.ReportDirectory;
+  Startup.CommandArgument = LowerAscii(argument.Argument);
+  Frontend.ArchiveName = archive.Name;
+}
+
+// A worker: converts each archive the parent hands it, in the order given,
+// its text into the archive's own capture files, and says how it went. The
+// archives of one share come to one worker in order, so its picture names
+// are those of one process.
+// The capture files of the worker being started: a worker is a fork of the
+// parent and finds them here.
+int starting_out = -1;
+int starting_err = -1;
+
+int ConvertHandedArchives(int) {
+  // What the parent counted is the parent's to report.
+  RunReport.Failed.clear();
+  RunReport.Converted = 0;
+  Startup.CompanionState = 0;
+  Frontend.AskAboutSets = 0;
+  WorkerCaptureInto(starting_out, starting_err);
+  std::string message;
+  std::vector<int> fds;
+  while (WorkerTake(message, fds)) {
+    for (const int fd : fds) CaptureFileClose(fd);
+    const int signal_number = ProcessPendingSignal();
+    if (signal_number != 0) AbortOnSignal(signal_number);
+    const int member = message.size() > 1 ? std::stoi(message.substr(1)) : -1;
+    if (member < 0 || member >= static_cast<int>(batch.Archives.size())) continue;
+    SetUpArchiveRun(batch.Archives[member]);
+    const std::size_t failures_before = RunReport.Failed.size();
+    ConvertBatchArchive();
+    long long out_size = 0;
+    long long err_size = 0;
+    WorkerCapturedSoFar(out_size, err_size);
+    WorkerTell(std::string(1, RunReport.Failed.size() == failures_before ? kConverted : kFailed) +
+               std::to_string(member) + " " + std::to_string(out_size) + " " + std::to_string(err_size));
+  }
+  const int signal_number = ProcessPendingSignal();
+  if (signal_number != 0) AbortOnSignal(signal_number);
+  DeleteWorkFiles();
+  return 0;
+}
+
+void AppendBytes(const char* bytes, std::size_t size, void* context) {
+  static_cast<std::string*>(context)->append(bytes, size);
+}
+
+std::string CaptureText(int fd, long long from, long long to) {
+  std::string text;
+  CaptureFileRead(fd, from, to, AppendBytes, &text);
+  return text;
+}
+
+// A worker's console text, shown on the parent's console: straight into a
+// text stream, else line by line through the screen.
+void ShowWorkerText(const std::string& text) {
+  if (text.empty() || Backend().WriteThrough(text)) return;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    PrintText(Utf8ToCp437(text.substr(at, end - at)));
+    EndLine();
+    at = end + 1;
+  }
+}
+
+void ShowWorkerErrorLines(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    WriteErrorLine(text.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+std::string ShownName(const PlannedArchive& archive) {
+  const PlannedArgument& argument = batch.Arguments[archive.Argument];
+  RunReport.Argument = argument.ReportArgument;
+  RunReport.ArgumentDirectory = argument.ReportDirectory;
+  Frontend.ArchiveName = archive.Name;
+  return ArchiveNameForReport();
+}
+
+// One worker process and the share it is given.
+struct WorkerSlot {
+  int Id = 0;
+  int Out = -1;  // its standard output and standard error, on disk
+  int Err = -1;
+  long long OutAt = 0;  // where its next archive's text begins
+  long long ErrAt = 0;
+  int Share = -1;           // -1: idle
+  std::size_t Next = 0;     // the share's next archive to hand over
+  std::vector<int> Handed;  // archives handed over, not yet done
+};
+
+class WorkerRound {
+ public:
+  explicit WorkerRound(int workers) : workers_(workers) {}
+  void Run();
+
+ private:
+  bool ShowReady();
+  void StartWhatMay();
+  void Feed(WorkerSlot& slot);
+  void ReceiveOne(int timeout_ms);
+  void WorkerEnded(std::size_t slot_index, int status);
+  void LookForStop();
+  [[noreturn]] void StopAll(int signal_number);
+  void FinishAll();
+
+  int workers_;
+  std::vector<WorkerSlot> slots_;
+  std::vector<int> captures_;
+  bool draining_ = false;  // no more archives are handed over
+  bool stopping_ = false;  // Esc or a signal: the workers are being ended
+  std::size_t next_share_ = 0;
+  std::size_t next_shown_ = 0;
+  // The earliest archive known to have failed without --keep-going: no
+  // share that begins after it starts.
+  std::size_t first_failure_ = SIZE_MAX;
+};
+
+// Shows the archives whose turn has come, in order. False when the runs end
+// here (an argument that fails without --keep-going).
+bool WorkerRound::ShowReady() {
+  while (next_shown_ < batch.Archives.size()) {
+    PlannedArchive& archive = batch.Archives[next_shown_];
+    if (archive.Name.empty()) {
+      if (stopping_) return true;
+      const PlannedArgument& argument = batch.Arguments[archive.Argument];
+      StartArgumentRun(argument.Argument);
+      const bool done = CommandLineRun(argument.Argument);
+      DeleteWorkFiles();
+      ++next_shown_;
+      if (!done && !Startup.KeepGoing) return false;
+      continue;
+    }
+    if (archive.Outcome == kUnknown || archive.Outcome == kUnfinished) return true;
+    ShowWorkerText(CaptureText(archive.Out, archive.OutFrom, archive.OutTo));
+    ShowWorkerErrorLines(CaptureText(archive.Err, archive.ErrFrom, archive.ErrTo));
+    if (archive.Outcome == kConverted) {
+      ++RunReport.Converted;
+    } else {
+      RunReport.Failed.push_back(ShownName(archive));
+      if (!Startup.KeepGoing && !stopping_) {
+        // The worker showed the report and the ending's words; the others
+        // finish what they began, unseen.
+        FinishAll();
+        EndAfterWorkerEnding(1);
+      }
+    }
+    ++next_shown_;
+  }
+  return true;
+}
+
+// Two archives handed over at a time: the worker never waits for the next.
+void WorkerRound::Feed(WorkerSlot& slot) {
+  while (!draining_ && slot.Share >= 0 && slot.Handed.size() < 2) {
+    const Share& share = batch.Shares[slot.Share];
+    if (slot.Next >= share.Members.size()) break;
+    const int member = share.Members[slot.Next++];
+    WorkerSend(slot.Id, "a" + std::to_string(member), nullptr, 0);
+    slot.Handed.push_back(member);
+  }
+}
+
+void WorkerRound::StartWhatMay() {
+  // Archives finished ahead of their turn wait in their capture files; so
+  // many and no more, so the files held stay few.
+  const std::size_t ahead = static_cast<std::size_t>(4 * workers_ + 16);
+  while (!draining_ && next_share_ < batch.Shares.size()) {
+    const std::size_t first = static_cast<std::size_t>(batch.Shares[next_share_].Members.front());
+    if (first > first_failure_ || first >= next_shown_ + ahead) break;
+    std::size_t idle = slots_.size();
+    for (std::size_t n = 0; n < slots_.size(); ++n) {
+      if (slots_[n].Share < 0) idle = n;
+    }
+    if (idle == slots_.size()) {
+      if (static_cast<int>(slots_.size()) >= workers_) break;
+      // The worker starts from the parent's knowledge of its directory's names.
+      KeepCaseVariantsOf(batch.Arguments[batch.Archives[first].Argument].Directory);
+      WorkerSlot started;
+      FsChangeDirectory(batch.CaptureHome);
+      started.Out = starting_out = CaptureFileOpen();
+      CheckError();
+      started.Err = starting_err = CaptureFileOpen();
+      CheckError();
+      started.Id = WorkerStart(ConvertHandedArchives, 0);
+      CheckError();
+      slots_.push_back(started);
+      // The parent keeps every capture file until the round ends: archives
+      // of a worker gone may still wait for their turn.
+      captures_.push_back(started.Out);
+      captures_.push_back(started.Err);
+    }
+    slots_[idle].Share = static_cast<int>(next_share_++);
+    slots_[idle].Next = 0;
+    Feed(slots_[idle]);
+  }
+}
+
+// A worker gone: the archive it was at failed (it ended by the error report,
+// or died), unless the parent ended it; what it had not done is unfinished
+// then, and failed otherwise, as nothing will do it now.
+void WorkerRound::WorkerEnded(std::size_t slot_index, int status) {
+  const WorkerSlot& slot = slots_[slot_index];
+  bool first = true;
+  if (slot.Share >= 0) {
+    for (const int member : batch.Shares[slot.Share].Members) {
+      PlannedArchive& archive = batch.Archives[member];
+      if (archive.Outcome != kUnknown) continue;
+      const bool failed = !stopping_ || (first && status == 1);
+      archive.Outcome = failed ? kFailed : kUnfinished;
+      archive.Out = slot.Out;
+      archive.Err = slot.Err;
+      archive.OutFrom = archive.OutTo = slot.OutAt;
+      archive.ErrFrom = archive.ErrTo = slot.ErrAt;
+      if (first) {
+        // The archive it was at: its text is all the worker wrote after the last.
+        archive.OutTo = CaptureFileSize(slot.Out);
+        archive.ErrTo = CaptureFileSize(slot.Err);
+      }
+      if (failed && !Startup.KeepGoing) first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
+      first = false;
+    }
+  }
+  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(slot_index));
+}
+
+void WorkerRound::ReceiveOne(int timeout_ms) {
+  std::string message;
+  bool ended = false;
+  int status = 0;
+  const int worker = WorkerReceive(timeout_ms, message, ended, status);
+  if (worker == 0) return;
+  for (std::size_t n = 0; n < slots_.size(); ++n) {
+    WorkerSlot& slot = slots_[n];
+    if (slot.Id != worker) continue;
+    if (ended) {
+      WorkerEnded(n, status);
+      return;
+    }
+    const int member = message.size() > 1 ? std::stoi(message.substr(1)) : -1;
+    const auto handed = std::find(slot.Handed.begin(), slot.Handed.end(), member);
+    if (handed == slot.Handed.end()) return;
+    slot.Handed.erase(handed);
+    PlannedArchive& archive = batch.Archives[member];
+    archive.Outcome = message[0] == kConverted ? kConverted : kFailed;
+    const std::size_t sizes = message.find(' ');
+    long long out_to = slot.OutAt;
+    long long err_to = slot.ErrAt;
+    if (sizes != std::string::npos) {
+      const std::size_t second = message.find(' ', sizes + 1);
+      out_to = std::stoll(message.substr(sizes + 1));
+      if (second != std::string::npos) err_to = std::stoll(message.substr(second + 1));
+    }
+    archive.Out = slot.Out;
+    archive.Err = slot.Err;
+    archive.OutFrom = slot.OutAt;
+    archive.OutTo = out_to;
+    archive.ErrFrom = slot.ErrAt;
+    archive.ErrTo = err_to;
+    slot.OutAt = out_to;
+    slot.ErrAt = err_to;
+    if (batch.Archives[member].Outcome == kFailed && !Startup.KeepGoing) {
+      first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
+    }
+    Feed(slot);
+    if (slot.Handed.empty() && slot.Next >= batch.Shares[slot.Share].Members.size()) slot.Share = -1;
+    return;
+  }
+}
+
+// No more archives: each worker ends once it has done what it holds.
+void WorkerRound::FinishAll() {
+  draining_ = true;
+  for (const WorkerSlot& slot : slots_) WorkerFinish(slot.Id);
+  while (!slots_.empty()) ReceiveOne(100);
+}
+
+// Esc on the parent's console, or a signal to it, ends every worker.
+void WorkerRound::LookForStop() {
+  const int signal_number = ProcessPendingSignal();
+  if (signal_number != 0) StopAll(signal_number);
+  ConsoleBackend& backend = Backend();
+  backend.WorkPulse();
+  if (backend.PollKey(PollKind::BetweenWork).Code() == kKeyEsc) StopAll(0);
+}
+
+void WorkerRound::StopAll(int signal_number) {
+  stopping_ = true;
+  draining_ = true;
+  // A worker waiting for its next archive hears the end of the channel.
+  for (const WorkerSlot& slot : slots_) {
+    WorkerStop(slot.Id);
+    WorkerFinish(slot.Id);
+  }
+  while (!slots_.empty()) ReceiveOne(100);
+  ShowReady();
+  // The archive that was stopped names the end, as in a run of one process.
+  RunReport.ArchiveShown.clear();
+  if (next_shown_ < batch.Archives.size() && !batch.Archives[next_shown_].Name.empty()) {
+    RunReport.ArchiveShown = ShownName(batch.Archives[next_shown_]);
+  }
+  if (signal_number != 0) AbortOnSignal(signal_number);
+  AbortOnEsc();
+}
+
+void WorkerRound::Run() {
+  for (;;) {
+    if (!ShowReady() || next_shown_ >= batch.Archives.size()) break;
+    StartWhatMay();
+    ReceiveOne(20);
+    LookForStop();
+  }
+  FinishAll();
+  for (const int fd : captures_) CaptureFileClose(fd);
+  RunReport.ArchiveShown.clear();
+}
+
+}  // namespace
+
+void RunArgumentsInWorkers(int workers, const std::string& first_directory, const std::string& first_input) {
+  batch = BatchRecord{};
+  batch.FirstDirectory = first_directory;
+  batch.FirstInput = first_input;
+  PlanArguments();
+  FormShares();
+  // The workers are forks of this process: what the planning freed is
+  // given back first, so that no worker starts larger than it must.
+  ProcessReleaseFreedMemory();
+  batch.CaptureHome = first_directory;
+  for (const PlannedArchive& archive : batch.Archives) {
+    if (!archive.Name.empty()) {
+      batch.CaptureHome = batch.Arguments[archive.Argument].Directory;
+      break;
+    }
+  }
+  WorkerRound round(workers);
+  round.Run();
+  DeleteWorkFiles();
+  FsChangeDirectory(first_directory);
+}
