@@ -38,6 +38,10 @@ done
 for target in convert decode options key_sequence pack pictures; do mkdir -p "$build/fuzz-corpus/$target"; done
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 
+# An input may take a while without a fault: a few hundred bytes of archive
+# can declare sparse images of millions of pixels each and give half a
+# gigabyte of pictures (under a second in Release, tens of seconds under the
+# sanitizers), so only a run past a minute counts as a hang.
 # Leaks are a finding: libFuzzer checks each input whose allocations and
 # frees do not balance.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
@@ -51,7 +55,7 @@ for target in ${FUZZ_TARGETS:-convert decode options key_sequence pack pictures}
   echo "fuzzing $target for $seconds s ($jobs job(s)); log: $log"
   started=$(date +%s.%N)
   (cd "$build/fuzz-findings" &&
-    "$bin/nevrath_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -dict="$dict" \
+    "$bin/nevrath_${target}_fuzzer" -max_total_time="$seconds" -timeout=60 -dict="$dict" \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$target-" "${fork[@]}" \
       "$build/fuzz-corpus/$target" "$seeds/$target") >"$log" 2>&1
   status=$?

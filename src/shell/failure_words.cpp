@@ -7,17 +7,17 @@
 
 namespace {
 
-// Stages that read the archive itself: its tables and headers, its pixel
-// bytes, and its palette record.
-bool ReadingArchive(std::int16_t section) {
-  return section == kSectionStartReader || section == kSectionFetching || section == kSectionConverting ||
-         section == kSectionStoring;
-}
+// Stages whose own reads are of a work file (the PixelFile read back into a
+// picture row or onto a canvas). Every other end of a file is the archive's:
+// the stages that only write (a page begun, a picture finished) set no
+// number for the archive reads that follow them, so an entry or header read
+// past the archive's end still shows the stage before.
+bool ReadingWorkFile(std::int16_t section) { return section == kSectionEncoding || section == kSectionBlit; }
 
 std::string EndOfFileWords() {
   const std::int16_t section = Ending.SectionNumber;
   if (section == kSectionPalette) return "the archive ends inside its palette";
-  if (!ReadingArchive(section)) return "a work file ends too soon";
+  if (ReadingWorkFile(section)) return "a work file ends too soon";
   if (Conversion.ImagesDone <= 0) return "the archive ends before its first image";
   return "the archive ends inside image " + NumberText(Conversion.ImagesDone);
 }
