@@ -24,8 +24,10 @@ PlacedImage CurrentImage(std::uint32_t offset, std::uint32_t stride) {
   image.ImagePosition = Conversion.ImagePosition;
   image.Offset = offset;
   image.Stride = stride;
-  image.Width = ImageHeader.Width;
-  image.Height = ImageHeader.Height;
+  // An image of no rows (a negative height) is copied as nothing, as the
+  // canvas shows it.
+  image.Width = ImageHeader.Width > 0 ? ImageHeader.Width : 0;
+  image.Height = ImageHeader.Height > 0 ? ImageHeader.Height : 0;
   return image;
 }
 

@@ -12,6 +12,7 @@
 #include "golden_corpus.h"
 #include "support/pcx_reader.h"
 #include "support/temp_dir.h"
+#include "support/tlb_builder.h"
 
 namespace {
 
@@ -126,6 +127,26 @@ TEST(RoundTrip, PackingUneditedPicturesGivesEveryGoldenArchiveBackByteForByte) {
   EXPECT_EQ(run.out.find(" 1 re-encoded"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("cpi1.tlb: 190 images kept, 0 re-encoded -> packed/cpi1.tlb\n"), std::string::npos)
       << run.out;
+}
+
+// A sheet image of no rows (a negative height) is placed as nothing: packing
+// the sheet gives the archive back (the packer once sized the image's pixels
+// from the negative height and failed). Found by the round-trip fuzz target.
+TEST(RoundTrip, AnImageOfNegativeHeightOnASheetPacksBackUnchanged) {
+  TlbSet set;
+  set.images.push_back(MakeTlbImage(kTlbOpaquePlanar, PatternPixels(8, 4, 1), 8, 4));
+  TlbImage rowless;
+  rowless.height = -3;
+  rowless.width_code = 2;
+  rowless.format = kTlbOpaquePlanar;
+  set.images.push_back(rowless);
+  set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(12, 5, 2), 12, 5));
+  const std::vector<std::uint8_t> bytes = BuildSingleSetTlb(set);
+  const std::string archive(bytes.begin(), bytes.end());
+  Converted converted("com1.tlb", archive);
+  const ProgramRun run = Nevrath(converted.dir, "--pack com1.tlb");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(converted.dir.Read("packed/com1.tlb"), archive);
 }
 
 struct EditCase {
