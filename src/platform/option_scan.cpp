@@ -4,21 +4,21 @@
 
 #include <cstring>
 
-OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionSpec>& specs) {
+OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionRule>& rules) {
   OptionScan scan;
   // "-": operands come back in place (code 1) whatever POSIXLY_CORRECT says,
   // so options may stand anywhere before "--"; ":": a missing value is told
   // apart from an unknown option, and getopt prints nothing.
   std::string short_options = "-:";
   std::vector<option> long_options;
-  for (const OptionSpec& spec : specs) {
-    if (spec.ShortName != 0) {
-      short_options += spec.ShortName;
-      if (spec.TakesValue) short_options += ':';
+  for (const OptionRule& rule : rules) {
+    if (rule.ShortName != 0) {
+      short_options += rule.ShortName;
+      if (rule.TakesValue) short_options += ':';
     }
-    if (spec.LongName != nullptr) {
-      long_options.push_back(option{spec.LongName, spec.TakesValue ? required_argument : no_argument, nullptr,
-                                    spec.ShortName != 0 ? spec.ShortName : 256 + spec.Id});
+    if (rule.LongName != nullptr) {
+      long_options.push_back(option{rule.LongName, rule.TakesValue ? required_argument : no_argument, nullptr,
+                                    rule.ShortName != 0 ? rule.ShortName : 256 + rule.Id});
     }
   }
   long_options.push_back(option{nullptr, 0, nullptr, 0});
@@ -58,9 +58,9 @@ OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionSpec>& spe
       }
       return scan;
     }
-    for (const OptionSpec& spec : specs) {
-      if (code == spec.ShortName || code == 256 + spec.Id) {
-        scan.Options.push_back(OptionUse{spec.Id, optarg != nullptr ? optarg : ""});
+    for (const OptionRule& rule : rules) {
+      if (code == rule.ShortName || code == 256 + rule.Id) {
+        scan.Options.push_back(OptionUse{rule.Id, optarg != nullptr ? optarg : ""});
         break;
       }
     }

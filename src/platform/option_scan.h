@@ -5,7 +5,7 @@
 // GNU-style options (getopt_long): short options, long options and their
 // unambiguous prefixes, options anywhere before "--", and "--" ending them
 // so every later argument is an operand however it begins.
-struct OptionSpec {
+struct OptionRule {
   int Id;                 // handed back for each use of the option
   char ShortName;         // 0: long form only
   const char* LongName;   // nullptr: short form only
@@ -28,4 +28,4 @@ struct OptionScan {
 
 // Scans the arguments (without the program name); stops at the first
 // failure. Prints nothing.
-OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionSpec>& specs);
+OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionRule>& rules);

@@ -10,7 +10,7 @@ enum OptionId : int {
 };
 
 struct OptionRow {
-  OptionSpec Spec;
+  OptionRule Rule;
   const char* Help;  // the usage text's line after the option's names
 };
 
@@ -79,18 +79,18 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
   }
 }
 
-std::string OptionNames(const OptionSpec& spec) {
-  std::string names = spec.ShortName != 0 ? std::string("-") + spec.ShortName : std::string("  ");
-  if (spec.LongName != nullptr) names += std::string(spec.ShortName != 0 ? ", --" : "  --") + spec.LongName;
+std::string OptionNames(const OptionRule& rule) {
+  std::string names = rule.ShortName != 0 ? std::string("-") + rule.ShortName : std::string("  ");
+  if (rule.LongName != nullptr) names += std::string(rule.ShortName != 0 ? ", --" : "  --") + rule.LongName;
   return names;
 }
 
 }  // namespace
 
 ProgramOptions ParseProgramOptions(int argc, char** argv) {
-  std::vector<OptionSpec> specs;
-  for (const OptionRow& row : kOptionTable) specs.push_back(row.Spec);
-  const OptionScan scan = ScanOptions(argc, argv, specs);
+  std::vector<OptionRule> rules;
+  for (const OptionRow& row : kOptionTable) rules.push_back(row.Rule);
+  const OptionScan scan = ScanOptions(argc, argv, rules);
   ProgramOptions options;
   if (scan.Failure != OptionScanFailure::None) {
     const char* what = scan.Failure == OptionScanFailure::Unknown        ? "unknown option"
@@ -137,7 +137,7 @@ std::string UsageText() {
       "\n"
       "Options may stand anywhere before \"--\":\n";
   for (const OptionRow& row : kOptionTable) {
-    std::string names = OptionNames(row.Spec);
+    std::string names = OptionNames(row.Rule);
     names.resize(20, ' ');
     text += "  " + names + row.Help + "\n";
   }

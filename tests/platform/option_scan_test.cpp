@@ -8,7 +8,7 @@
 namespace {
 
 // A table with a value option, as later options (-o DIR) will have.
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionRule> kSpecs = {
     {1, 'k', "keep-going", false},
     {2, 'o', "output", true},
     {3, 0, "version", false},
