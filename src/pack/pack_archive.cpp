@@ -254,7 +254,7 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
 // run renames it into place once it is on the disk.
 bool WriteBeside(PackWork& work, const std::string& archive, PendingArchive& pending) {
   const std::string& name = work.source.ArchiveName;
-  MakeDirectories(work.source.OutputDirectory);
+  FsMakeDirectories(work.source.OutputDirectory);
   if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.OutputDirectoryNamed + " cannot be made");
   pending.Directory = work.source.OutputDirectory;
   pending.Target = JoinDosPath(work.source.OutputDirectory, name);

@@ -10,7 +10,6 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
-#include "platform/fs_ops.h"
 #include "platform/work_directory.h"
 
 namespace {
@@ -103,7 +102,6 @@ void WriteNewHostFile(const std::string& dos_path, const std::string& bytes, boo
   }
 }
 
-void MakeDirectories(const std::string& dos_path) { FsMakeDirectories(dos_path); }
 
 bool SameHostFile(const std::string& dos_path_a, const std::string& dos_path_b) {
   const std::uint8_t kept = ErrorCode;

@@ -13,9 +13,6 @@ void ReadWholeWorkFile(const std::string& name, std::string& bytes);
 // holding the bytes; durable: written out to the disk before it is closed,
 // as a file that will be renamed over one the user keeps must be.
 void WriteNewHostFile(const std::string& dos_path, const std::string& bytes, bool durable);
-// Makes the directory and any missing directory above it, as
-// FsMakeDirectories does; an existing directory is fine.
-void MakeDirectories(const std::string& dos_path);
 // True when both paths name the same existing file (no ErrorCode change).
 bool SameHostFile(const std::string& dos_path_a, const std::string& dos_path_b);
 // The DOS path of a new directory of mode 0700 under the system's temporary
