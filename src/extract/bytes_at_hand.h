@@ -32,16 +32,8 @@ struct BytesAtHand {
 
 // Hands on the ticks the hand has counted, as ProgressTicks does.
 inline void PassTicks(BytesAtHand& hand) {
-  std::int32_t& pending = hand.pending;
-  if (pending <= 0) return;
-  // No dot and no look at the input fall within them: just the counting.
-  if (Screen.tick_counter + pending < Startup.TickInterval && Screen.ticks_until_look > pending) {
-    Screen.tick_counter = static_cast<std::int16_t>(Screen.tick_counter + pending);
-    Screen.ticks_until_look -= pending;
-  } else {
-    ProgressTicks(pending);
-  }
-  pending = 0;
+  ProgressTicks(hand.pending);
+  hand.pending = 0;
 }
 
 // Starts with the reader's current group (ahead: 8 x kGroupsReadAhead bytes).

@@ -53,13 +53,24 @@ void WaitMouseRelease();
 // inline and the input is looked at only now and then.
 void ProgressDot();
 void ProgressLook();
+// The dots due and the look at the input for count units (ProgressTicks).
+void ProgressTicksDue(std::int32_t count);
 inline void ProgressTick() {
   if (++Screen.tick_counter >= Startup.TickInterval) ProgressDot();
   if (--Screen.ticks_until_look <= 0) ProgressLook();
 }
 // count units at once, exactly as count calls of ProgressTick would show
 // them (the same dots), for loops that handle many units in one step.
-void ProgressTicks(std::int32_t count);
+inline void ProgressTicks(std::int32_t count) {
+  if (count <= 0) return;
+  // No dot and no look at the input fall within them: just the counting.
+  if (Screen.tick_counter + count < Startup.TickInterval && Screen.ticks_until_look > count) {
+    Screen.tick_counter = static_cast<std::int16_t>(Screen.tick_counter + count);
+    Screen.ticks_until_look -= count;
+    return;
+  }
+  ProgressTicksDue(count);
+}
 
 // Numbers and texts
 std::string NumberField(std::int16_t value);

@@ -36,8 +36,7 @@ void ProgressLook() {
   if (key.Code() == kKeyEsc) AbortOnEsc();
 }
 
-void ProgressTicks(std::int32_t count) {
-  if (count <= 0) return;
+void ProgressTicksDue(std::int32_t count) {
   const std::int32_t interval = Startup.TickInterval;
   if (interval <= 1) {
     for (std::int32_t n = 0; n < count; ++n) ProgressTick();
