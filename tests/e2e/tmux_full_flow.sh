@@ -124,35 +124,10 @@ expect_ended() { # name status
   fi
 }
 
-# An own-size archive of three 8 x 4 images (storage format 16, whole-image
-# planes) with a palette record of two colours.
-make_archive() { # path
-  "$PYTHON" - "$1" <<'PY'
-import struct, sys
-images = []
-for n in range(3):
-    pixels = [(x * 3 + y * 5 + n * 7) % 200 for y in range(4) for x in range(8)]
-    planes = [pixels[p] for k in range(4) for p in range(k, 32, 4)]
-    images.append(struct.pack('<hhhBB', 4, 0, 0, 2, 16) + bytes(planes))
-out = bytearray(struct.pack('<IIhhI', 0x31424C54, 0, 4, 0, 0x7A7A7A01))
-out += bytes(34 - len(out))
-out[32] = 1  # the palette test value at offset 30 is not zero
-offset = len(out)
-for k, image in enumerate(images):
-    struct.pack_into('<I', out, 20 + 4 * k, offset)
-    offset += len(image)
-struct.pack_into('<I', out, 16, offset)
-for image in images:
-    out += image
-out += struct.pack('<hhhh', 0, 0, 2, 0) + bytes([10, 20, 30, 40, 50, 60])
-open(sys.argv[1], 'wb').write(out)
-PY
-}
-
 # 1. The whole flow.
 name=flow
 mkdir -p "$WORK/$name/sub"
-make_archive "$WORK/$name/castle.tlb"
+make_tlb "$WORK/$name/castle.tlb" 3 2 4
 DOS_DIR=$(dos_path "$WORK/$name")
 # C:\TMP\NEVRATH-FLOW-XXXXXX\FLOW has 31 characters, one more than the Path
 # field holds: the field shows its short form, and so does the one of SUB.
@@ -254,7 +229,7 @@ running() { # pid: alive and not a zombie
 }
 for name in hangup hangup-unsignalled; do
   mkdir -p "$WORK/$name"
-  make_archive "$WORK/$name/castle.tlb"
+  make_tlb "$WORK/$name/castle.tlb" 3 2 4
   if [ $name = hangup ]; then start $name; else start $name keep; fi
   expect_at $name 13 2 "Number: " "the main menu"
   key $name 1
