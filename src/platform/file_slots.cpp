@@ -11,6 +11,7 @@
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/memory_files.h"
+#include "platform/process_id.h"
 #include "platform/slot_storage.h"
 #include "platform/work_directory.h"
 
@@ -54,6 +55,15 @@ struct Slot {
   // the slot closes without that).
   std::string replace_temp;
   std::string replace_target;
+  // A work file: its descriptor is kept by its name when the slot closes
+  // (work_directory.h), so that its next open asks the file system nothing.
+  bool work_file = false;
+  bool writable = false;
+  unsigned long long names_epoch = 0;
+  std::string work_name;
+  // A kept file (SlotOpenKept) whose descriptor the slot borrows: closing
+  // the slot leaves it open and tells the kept file what the buffer holds.
+  KeptFile* kept = nullptr;
 };
 
 constexpr std::uint32_t kFirstFill = 4096;
@@ -61,6 +71,11 @@ constexpr std::uint32_t kFirstFill = 4096;
 // Fixed storage: the slots never allocate, whatever the file size.
 unsigned char g_windows[kSlotCount][kWindowSize];
 Slot g_slots[kSlotCount];
+// The kept file's own buffer: it outlives the slot's use of it, so the next
+// open of the kept file finds the bytes it read before, whatever the slot
+// held in between.
+unsigned char g_kept_window[kWindowSize];
+const KeptFile* g_kept_window_holder = nullptr;
 
 Slot* SlotAt(int slot) {
   if (slot < 1 || slot > kSlotCount) {
@@ -301,6 +316,11 @@ void Release(Slot& s) {
   s.stale_first_byte = false;
   s.replace_temp.clear();
   s.replace_target.clear();
+  s.work_file = false;
+  s.writable = false;
+  s.names_epoch = 0;
+  s.work_name.clear();
+  s.kept = nullptr;
   EmptyWindowAt(s, 0);
 }
 
@@ -328,6 +348,8 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
 enum class Cut { None, Whole, KeepFirstByte };
 
 bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage = &kHostFileStorage);
+bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage, const struct stat& info,
+                bool close_on_failure);
 
 // A work file created anew is cut to one byte, not to nothing. On ext4 a file
 // cut to length 0 is written out to the disk when it is closed (so that a
@@ -382,18 +404,25 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
 // Takes an open descriptor (or memory file handle) into the slot; closes it
 // on failure.
 bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage) {
-  Slot* s = SlotAt(slot);
-  const int index = slot - 1;
-  bool shared = false;
   struct stat info;
   if (storage->Status(fd, &info) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     storage->Close(fd);
     return false;
   }
+  return AdoptKnown(slot, fd, mode, cut, storage, info, true);
+}
+
+// Adopt for a descriptor whose file is already known (info); one the slot
+// only borrows stays open on failure.
+bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage, const struct stat& info,
+                bool close_on_failure) {
+  Slot* s = SlotAt(slot);
+  const int index = slot - 1;
+  bool shared = false;
   if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     ErrorCode = kErrAccessDenied;
-    storage->Close(fd);
+    if (close_on_failure) storage->Close(fd);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -401,7 +430,7 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage)
     if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   }
   if (!ShareWith(index, info.st_dev, info.st_ino, shared)) {
-    storage->Close(fd);
+    if (close_on_failure) storage->Close(fd);
     return false;
   }
 
@@ -416,11 +445,46 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage)
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
   if (!CutForCreate(*s, info, cut)) {
-    storage->Close(fd);
+    if (close_on_failure) storage->Close(fd);
     Release(*s);
     return false;
   }
   return true;
+}
+
+// Opens a work file by name, with the descriptor kept from its last close
+// when there is one. flags are the open's; a kept file exists, so O_CREAT
+// needs nothing more.
+void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, Cut cut) {
+  if (MemoryFilesInUse()) {
+    OpenHostAt(slot, AT_FDCWD, name, mode, flags, cut);
+    return;
+  }
+  const int dir_fd = WorkDirectoryDescriptor();
+  if (dir_fd < 0) return;
+  Slot* s = SlotAt(slot);
+  if (s == nullptr) return;
+  if (s->mode != SlotMode::Closed) {
+    ErrorCode = kErrSlotInUse;
+    return;
+  }
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  KeptWorkFile kept;
+  if (WorkFileTakeKept(name, writing, kept)) {
+    struct stat info {};
+    info.st_mode = S_IFREG | 0600;
+    info.st_size = static_cast<off_t>(kept.size);
+    info.st_dev = kept.device;
+    info.st_ino = kept.inode;
+    if (!AdoptKnown(slot, kept.fd, mode, cut, &kHostFileStorage, info, true)) return;
+    s->writable = kept.writable;
+  } else {
+    if (OpenHostAt(slot, dir_fd, name, mode, flags, cut) == nullptr) return;
+    s->writable = writing;
+  }
+  s->work_file = true;
+  s->names_epoch = WorkDirectoryNamesEpoch();
+  s->work_name = name;
 }
 
 void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
@@ -450,9 +514,61 @@ int FlagsOf(SlotMode mode) {
 
 
 
+// A work file whose every byte is on the disk and whose size the slot knows
+// exactly (it was the file's only holder) keeps its descriptor.
+bool KeepsDescriptor(const Slot& s, bool written) {
+  return written && s.work_file && s.capacity != 0 && s.storage == &kHostFileStorage && s.replace_temp.empty();
+}
+
+// A borrowed kept file stays open; the kept file learns what the buffer
+// holds.
+void ReturnKept(Slot& s) {
+  KeptFile& kept = *s.kept;
+  const bool own_buffer = s.window == g_kept_window && s.capacity != 0;
+  kept.window_start = own_buffer ? s.window_start : 0;
+  kept.window_length = own_buffer ? s.window_length : 0;
+  kept.next_fill = s.next_fill;
+}
+
+// A slot borrowing a kept file reads through the kept file's buffer, unless
+// another slot uses that buffer now.
+void LendKeptBuffer(Slot& s, KeptFile& kept) {
+  s.kept = &kept;
+  if (s.capacity == 0) return;
+  for (const Slot& other : g_slots) {
+    if (&other != &s && other.mode != SlotMode::Closed && other.window == g_kept_window) return;
+  }
+  const bool holds_its_bytes = g_kept_window_holder == &kept;
+  s.window = g_kept_window;
+  g_kept_window_holder = &kept;
+  if (holds_its_bytes) {
+    s.window_start = kept.window_start;
+    s.window_length = kept.window_length;
+    s.next_fill = kept.next_fill;
+  }
+}
+
 // Writes out, completes a pending cut and closes; the first failure counts.
 void CloseHost(Slot& s) {
   const bool written = WriteOut(s);
+  if (s.kept != nullptr) {
+    ReturnKept(s);
+    Release(s);
+    return;
+  }
+  if (KeepsDescriptor(s, written)) {
+    KeptWorkFile kept;
+    kept.fd = s.fd;
+    kept.writable = s.writable;
+    kept.size = s.size;
+    kept.device = s.device;
+    kept.inode = s.inode;
+    kept.names_epoch = s.names_epoch;
+    const std::string name = s.work_name;
+    Release(s);
+    WorkFileKeep(name, kept);
+    return;
+  }
   const int result = s.storage->Close(s.fd);
   const int host_errno = errno;
   // A replacement closed before it was finished never takes the place.
@@ -473,18 +589,14 @@ void SlotCreate(int slot, const std::string& dos_path) {
 
 void SlotCreateWorkFile(int slot, const std::string& name) {
   ErrorCode = 0;
-  const int dir_fd = MemoryFilesInUse() ? AT_FDCWD : WorkDirectoryDescriptor();
-  if (dir_fd < 0 && dir_fd != AT_FDCWD) return;
-  OpenHostAt(slot, dir_fd, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::KeepFirstByte);
+  OpenWorkFile(slot, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::KeepFirstByte);
 }
 
 void SlotOpenWorkFile(int slot, const std::string& name, SlotMode mode) {
   ErrorCode = 0;
   const int flags = FlagsOf(mode);
   if (flags < 0) return;
-  const int dir_fd = MemoryFilesInUse() ? AT_FDCWD : WorkDirectoryDescriptor();
-  if (dir_fd < 0 && dir_fd != AT_FDCWD) return;
-  OpenHostAt(slot, dir_fd, name, mode, flags | O_NOFOLLOW, Cut::None);
+  OpenWorkFile(slot, name, mode, flags | O_NOFOLLOW, Cut::None);
 }
 
 void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
@@ -501,29 +613,47 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
     SlotOpen(slot, dos_path, mode);
     return;
   }
-  if (kept.fd >= 0 && (kept.dos_path != dos_path || kept.owner != getpid())) KeptFileRelease(kept);
+  if (kept.fd >= 0 && (kept.dos_path != dos_path || kept.owner != ProcessId())) KeptFileRelease(kept);
   if (kept.fd >= 0) {
-    if (SlotAt(slot) == nullptr) return;
-    if (SlotModeOf(slot) != SlotMode::Closed) {
+    Slot* s = SlotAt(slot);
+    if (s == nullptr) return;
+    if (s->mode != SlotMode::Closed) {
       ErrorCode = kErrSlotInUse;
       return;
     }
-    const int fd = fcntl(kept.fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-      ErrorCode = DosErrorFromHost(errno, "");
-      return;
-    }
-    Adopt(slot, fd, mode, Cut::None);
+    struct stat info {};
+    info.st_mode = S_IFREG | 0400;
+    info.st_size = static_cast<off_t>(kept.size);
+    info.st_dev = static_cast<dev_t>(kept.device);
+    info.st_ino = static_cast<ino_t>(kept.inode);
+    if (!AdoptKnown(slot, kept.fd, mode, Cut::None, &kHostFileStorage, info, false)) return;
+    LendKeptBuffer(*s, kept);
     return;
   }
   SlotOpen(slot, dos_path, mode);
   if (ErrorCode != 0) return;
-  kept.fd = fcntl(g_slots[slot - 1].fd, F_DUPFD_CLOEXEC, 0);
+  Slot& opened = g_slots[slot - 1];
+  // Only a regular file is kept: anything else is opened anew each time.
+  if (opened.capacity == 0) return;
+  // The slot's descriptor becomes the kept file's; the slot borrows it.
+  kept.fd = opened.fd;
+  LendKeptBuffer(opened, kept);
   kept.dos_path = dos_path;
-  kept.owner = getpid();
+  kept.owner = ProcessId();
+  kept.size = opened.size;
+  kept.device = opened.device;
+  kept.inode = opened.inode;
 }
 
 void KeptFileRelease(KeptFile& kept) {
+  if (g_kept_window_holder == &kept) g_kept_window_holder = nullptr;
+  // A slot still reading the kept file takes its descriptor over.
+  for (Slot& s : g_slots) {
+    if (s.kept == &kept) {
+      s.kept = nullptr;
+      kept.fd = -1;
+    }
+  }
   // A process made by fork holds a copy of the parent's descriptor.
   if (kept.fd >= 0) close(kept.fd);
   kept = KeptFile{};
@@ -545,7 +675,7 @@ void SlotCreateReplacement(int slot, const std::string& dos_path) {
   }
   for (int attempt = 0;; ++attempt) {
     const std::string temp =
-        directory + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
+        directory + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(attempt);
     const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == EEXIST && attempt < 100) continue;
     if (fd < 0) {
@@ -756,6 +886,8 @@ void SlotsFlushAll() {
   for (Slot& s : g_slots) {
     if (s.mode != SlotMode::Closed) WriteOut(s);
   }
+  // Another program may change the work files: they are opened anew after.
+  WorkFilesCloseKept();
   ErrorCode = kept;
 }
 
@@ -766,6 +898,7 @@ void SlotsCloseAll() {
     if (s->mode == SlotMode::Closed) continue;
     CloseHost(*s);
   }
+  WorkFilesCloseKept();
   ErrorCode = kept;
 }
 

@@ -40,6 +40,15 @@ struct KeptFile {
   int fd = -1;
   std::string dos_path;
   int owner = 0;  // the process that opened it
+  // What the first open learnt of the file, so the next opens ask nothing.
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  // Which of its bytes the kept file's own buffer held at its last close:
+  // an image's next open reads nothing that an earlier one read.
+  std::uint64_t window_start = 0;
+  std::uint32_t window_length = 0;
+  std::uint32_t next_fill = 0;
 };
 void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode);
 void KeptFileRelease(KeptFile& kept);

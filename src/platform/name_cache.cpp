@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/process_id.h"
 
 namespace {
 
@@ -124,7 +126,7 @@ void StartOwnQueue() {
   const int inherited = cache.reports;
   cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   close(inherited);  // this process's copy only: the parent's watches stay
-  cache.owner = getpid();
+  cache.owner = ProcessId();
   if (cache.reports < 0) {
     cache.known.clear();
     return;
@@ -144,14 +146,14 @@ void StartOwnQueue() {
 
 bool Ready() {
   if (cache.unavailable) return false;
-  if (cache.reports >= 0 && cache.owner != getpid()) StartOwnQueue();
+  if (cache.reports >= 0 && cache.owner != ProcessId()) StartOwnQueue();
   if (cache.reports < 0) {
     cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (cache.reports < 0) {
       cache.unavailable = true;
       return false;
     }
-    cache.owner = getpid();
+    cache.owner = ProcessId();
   }
   return true;
 }
@@ -179,6 +181,7 @@ bool Apply(const inotify_event& event) {
 // Takes in every report waiting: each change made before this call (by any
 // process) is reported by the time the call that made it returned.
 void TakeReports() {
+  constexpr std::size_t kLongestReport = sizeof(inotify_event) + NAME_MAX + 1 + alignof(inotify_event);
   alignas(inotify_event) char buffer[16384];
   for (;;) {
     const ssize_t got = read(cache.reports, buffer, sizeof buffer);
@@ -192,6 +195,10 @@ void TakeReports() {
         return;
       }
     }
+    // A read gives every waiting report that fits: one that left room for
+    // the longest report took the whole queue, and asking again would only
+    // be told so.
+    if (static_cast<std::size_t>(got) + kLongestReport <= sizeof buffer) return;
   }
 }
 

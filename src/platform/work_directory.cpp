@@ -16,6 +16,7 @@
 #include "platform/error_code.h"
 #include "platform/fs_ops.h"
 #include "platform/memory_files.h"
+#include "platform/process_id.h"
 
 namespace {
 
@@ -35,6 +36,34 @@ struct WorkDirectoryState {
 };
 
 WorkDirectoryState state;
+
+// The kept descriptors of closed work files (at most one per name); a few
+// cover every file an image uses.
+struct KeptEntry {
+  std::string name;
+  KeptWorkFile file;
+  unsigned long long used = 0;
+};
+constexpr int kKeptCount = 6;
+KeptEntry kept[kKeptCount];
+unsigned long long kept_clock = 0;
+unsigned long long names_epoch = 0;
+
+void CloseKept(KeptEntry& entry) {
+  if (entry.file.fd >= 0) close(entry.file.fd);
+  entry = KeptEntry{};
+}
+
+KeptEntry* KeptNamed(const std::string& name) {
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd >= 0 && entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void CloseKeptNamed(const std::string& name) {
+  if (KeptEntry* entry = KeptNamed(name)) CloseKept(*entry);
+}
 // The directory last swept for dead runs. A run (and the workers it forks,
 // which keep this) sweeps each directory once: a batch that makes its work
 // directory again and again beside many names would otherwise read them all
@@ -104,7 +133,8 @@ void SweepDeadRuns(int parent_fd) {
 // A process made by fork inherits the parent's directory: it is the
 // parent's to remove, so the child forgets it and makes its own.
 void ForgetInherited() {
-  if (state.fd < 0 || state.owner == getpid()) return;
+  if (state.fd < 0 || state.owner == ProcessId()) return;
+  WorkFilesCloseKept();
   close(state.fd);
   if (state.lock_fd >= 0) close(state.lock_fd);
   state = WorkDirectoryState{};
@@ -155,7 +185,8 @@ bool Make(const std::string& parent_host) {
     close(parent_fd);
     return false;
   }
-  state.owner = getpid();
+  state.owner = ProcessId();
+  ++names_epoch;
   state.fd = fd;
   state.lock_fd = lock_fd;
   state.parent_device = parent_info.st_dev;
@@ -196,6 +227,8 @@ void WorkDirectoryFollowCurrent() {
 
 void WorkDirectoryRemove() {
   ForgetInherited();
+  WorkFilesCloseKept();
+  ++names_epoch;
   if (state.fd < 0) return;
   const std::size_t slash = state.path.rfind('/');
   const std::string parent = slash == 0 ? "/" : state.path.substr(0, slash);
@@ -239,6 +272,8 @@ void WorkFileDelete(const std::string& name) {
   }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
+  CloseKeptNamed(name);
+  ++names_epoch;
   if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, name);
 }
 
@@ -251,7 +286,13 @@ void WorkFileRename(const std::string& from, const std::string& to) {
   if (fd < 0) return;
   if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
     ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
+    return;
   }
+  ++names_epoch;
+  if (from == to) return;
+  // The file replaced at `to` is gone; the one kept for `from` goes by `to`.
+  CloseKeptNamed(to);
+  if (KeptEntry* entry = KeptNamed(from)) entry->name = to;
 }
 
 void WorkFilePublish(const std::string& name, const std::string& dos_path) {
@@ -261,8 +302,52 @@ void WorkFilePublish(const std::string& name, const std::string& dos_path) {
   }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
+  // Published, the file is the user's: no descriptor of it stays.
+  CloseKeptNamed(name);
+  ++names_epoch;
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
   if (!FsMayReplace(target)) return;
   if (renameat(fd, name.c_str(), AT_FDCWD, target.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, target);
 }
+
+bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file) {
+  ForgetInherited();
+  KeptEntry* entry = KeptNamed(name);
+  if (entry == nullptr) return false;
+  if (writing && !entry->file.writable) {
+    CloseKept(*entry);
+    return false;
+  }
+  file = entry->file;
+  *entry = KeptEntry{};
+  return true;
+}
+
+void WorkFileKeep(const std::string& name, const KeptWorkFile& file) {
+  ForgetInherited();
+  if (state.fd < 0 || file.names_epoch != names_epoch) {
+    // Its name may have changed while it was open: nothing to keep.
+    close(file.fd);
+    return;
+  }
+  CloseKeptNamed(name);
+  KeptEntry* slot = &kept[0];
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd < 0) {
+      slot = &entry;
+      break;
+    }
+    if (entry.used < slot->used) slot = &entry;
+  }
+  CloseKept(*slot);
+  slot->name = name;
+  slot->file = file;
+  slot->used = ++kept_clock;
+}
+
+void WorkFilesCloseKept() {
+  for (KeptEntry& entry : kept) CloseKept(entry);
+}
+
+unsigned long long WorkDirectoryNamesEpoch() { return names_epoch; }

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 // The run's private work directory: the work files ("art.tmp", "f1.tmp",
@@ -35,3 +37,29 @@ void WorkFileRename(const std::string& from, const std::string& to);
 // link at dos_path is replaced, never written through; an existing file the
 // user may not write is left as it is (ErrorCode 5).
 void WorkFilePublish(const std::string& name, const std::string& dos_path);
+
+// A closed work file's descriptor, kept for the next open of its name: the
+// directory is the run's own, so nothing else changes the file in between,
+// and the many opens of an image's work files cost no look-up. Deleting,
+// renaming or publishing the name, removing the directory, a fork and
+// WorkFilesCloseKept (before another program runs) end the keeping.
+struct KeptWorkFile {
+  int fd = -1;
+  bool writable = false;
+  unsigned long long size = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // WorkDirectoryNamesEpoch when the file was opened: a name deleted or
+  // renamed since may no longer be this file's.
+  unsigned long long names_epoch = 0;
+};
+// Hands over the kept descriptor of name; false when none is kept, or when
+// writing is wanted of a read-only one (which is closed).
+bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file);
+// Keeps the descriptor of a file just closed; it is no longer the caller's.
+void WorkFileKeep(const std::string& name, const KeptWorkFile& file);
+void WorkFilesCloseKept();
+// Changes whenever a work directory is made or removed or a work file is
+// deleted, renamed or published: a file open across such a change is not
+// kept, since its name may now stand for another file or none.
+unsigned long long WorkDirectoryNamesEpoch();

@@ -33,7 +33,10 @@ std::string Header(int n, int extra, std::uint32_t at30, bool multi = false) {
   return bytes;
 }
 
+// Each case is a new archive at the same name: the one kept from the case
+// before is let go first, as a conversion lets its archive go.
 void Resolve(const TempDir& dir, const std::string& bytes) {
+  ReleaseArchive();
   dir.Write("a.tlb", bytes);
   Frontend.ArchiveName = "a.tlb";
   OpenArchive();

@@ -261,6 +261,7 @@ void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SlotsFlushAll();  // as before another program writes the file
     dir.Write(where + "f1.tmp", old);
     create(1, "f1.tmp");
     ASSERT_EQ(ErrorCode, 0);
@@ -279,6 +280,7 @@ void CheckCreateOverAFile(TempDir& dir, void (*create)(int, const std::string&),
   }
 
   // Another slot opening the file sees it as the creating slot does.
+  SlotsFlushAll();
   dir.Write(where + "f1.tmp", old);
   create(1, "f1.tmp");
   SlotOpen(2, where + "f1.tmp", SlotMode::Read);

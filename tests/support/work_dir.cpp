@@ -12,8 +12,11 @@ std::string WorkFileHostPath(const std::string& name) { return WorkDirectoryPath
 
 std::string ReadWorkFile(const std::string& name) { return ReadWholeFile(WorkFileHostPath(name)); }
 
+// Written from outside the program, as another program would: the run's
+// kept descriptors are let go first, as before another program runs.
 void WriteWorkFile(const std::string& name, const std::string& bytes) {
   WorkDirectoryReady();
+  WorkFilesCloseKept();
   WriteWholeFile(WorkFileHostPath(name), bytes);
 }
 
