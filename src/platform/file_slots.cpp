@@ -42,14 +42,18 @@ struct Slot {
   dev_t device = 0;
   ino_t inode = 0;
   unsigned char* window = nullptr;
+  int window_index = -1;  // which of the buffers
   // How much the next fill of the window reads: small after an open, since
   // an archive is opened again for every image and read only a little at
   // each place; doubled on every fill up to the window's size.
   std::uint32_t next_fill = 0;
-  // The file on disk still starts with one byte of what it held before it
-  // was created anew (see CutForCreate); the slot reads nothing from disk
-  // until a write replaces that byte or the cut is completed.
-  bool stale_first_byte = false;
+  // The file on disk still holds, from stale_from to stale_end, bytes of
+  // what it held before it was created anew (see CutForCreate): the slot
+  // reads nothing there, and the cut is completed before a write leaves a
+  // gap before them or anyone else could see the file.
+  bool stale = false;
+  std::uint64_t stale_from = 0;
+  std::uint64_t stale_end = 0;
   // A replacement: the slot writes a new file under a temporary name, which
   // takes the place of replace_target once it is whole (or is deleted when
   // the slot closes without that).
@@ -68,14 +72,72 @@ struct Slot {
 
 constexpr std::uint32_t kFirstFill = 4096;
 
-// Fixed storage: the slots never allocate, whatever the file size.
-unsigned char g_windows[kSlotCount][kWindowSize];
+// Fixed storage: the slots never allocate, whatever the file size. There
+// are more buffers than slots: a closed work file or the kept archive keeps
+// its buffer (KeptBuffer) until an open of another file needs it, the least
+// recently closed first.
+constexpr int kWindowCount = kSlotCount + 6;
+struct WindowUse {
+  bool open = false;         // an open slot's
+  std::uint64_t holder = 0;  // marks the file whose bytes it holds (0: none)
+  std::uint64_t closed = 0;  // when its slot closed
+};
+unsigned char g_windows[kWindowCount][kWindowSize];
+WindowUse g_window_uses[kWindowCount];
+std::uint64_t g_window_clock = 0;
 Slot g_slots[kSlotCount];
-// The kept file's own buffer: it outlives the slot's use of it, so the next
-// open of the kept file finds the bytes it read before, whatever the slot
-// held in between.
-unsigned char g_kept_window[kWindowSize];
-const KeptFile* g_kept_window_holder = nullptr;
+
+// A buffer for a slot opening a file: the one the file kept, when it still
+// holds the file's bytes (restored into the slot), else the one whose bytes
+// matter least.
+void TakeWindow(struct Slot& s, const KeptBuffer* kept) {
+  if (kept != nullptr && kept->index >= 0 && kept->index < kWindowCount) {
+    WindowUse& use = g_window_uses[kept->index];
+    if (!use.open && use.holder == kept->holder && kept->holder != 0) {
+      use.open = true;
+      s.window_index = kept->index;
+      s.window = g_windows[kept->index];
+      s.window_start = kept->start;
+      s.window_length = kept->length;
+      s.next_fill = kept->next_fill;
+      return;
+    }
+  }
+  int best = -1;
+  for (int i = 0; i < kWindowCount; ++i) {
+    const WindowUse& use = g_window_uses[i];
+    if (use.open) continue;
+    if (best < 0 || use.holder == 0 || (g_window_uses[best].holder != 0 && use.closed < g_window_uses[best].closed)) {
+      best = i;
+      if (use.holder == 0) break;
+    }
+  }
+  // There are more buffers than slots: one is always free.
+  g_window_uses[best] = WindowUse{true, ++g_window_clock, 0};
+  s.window_index = best;
+  s.window = g_windows[best];
+}
+
+// The slot closes: its buffer keeps the file's bytes for `kept` when given
+// (everything was written out), else holds nothing.
+void GiveBackWindow(Slot& s, KeptBuffer* kept) {
+  if (s.window_index < 0) return;
+  WindowUse& use = g_window_uses[s.window_index];
+  if (kept != nullptr && s.capacity != 0 && s.dirty_begin == s.dirty_end && !s.stale) {
+    use.open = false;
+    use.closed = ++g_window_clock;
+    kept->index = s.window_index;
+    kept->holder = use.holder;
+    kept->start = s.window_start;
+    kept->length = s.window_length;
+    kept->next_fill = s.next_fill;
+  } else {
+    use = WindowUse{};
+    if (kept != nullptr) *kept = KeptBuffer{};
+  }
+  s.window_index = -1;
+  s.window = nullptr;
+}
 
 Slot* SlotAt(int slot) {
   if (slot < 1 || slot > kSlotCount) {
@@ -152,28 +214,40 @@ bool HostSize(const Slot& s, std::uint64_t& size) {
   return true;
 }
 
-// Completes a create's cut: the file on disk becomes as empty as the slot
-// takes it to be, before anything else can see it.
-bool SettleFirstByte(Slot& s) {
-  if (!s.stale_first_byte) return true;
-  s.stale_first_byte = false;
-  if (s.storage->Truncate(s.fd, 0) == 0) return true;
+// Completes a create's cut: the file on disk ends where the bytes written
+// since the create end, before anything else can see it.
+bool SettleCut(Slot& s) {
+  if (!s.stale) return true;
+  s.stale = false;
+  if (s.storage->Truncate(s.fd, static_cast<off_t>(s.stale_from)) == 0) return true;
   ErrorCode = DosErrorFromHost(errno, "");
   return false;
 }
 
 // Writes bytes to the file at `at`. While the file still holds a created
-// file's stale first byte, bytes that start further on leave a gap that
-// must read as zeros, so the cut is completed first; bytes from the start
-// replace the stale byte. False, with ErrorCode set, when the cut fails.
+// file's stale bytes, bytes that start past the ones written since the
+// create leave a gap that must read as zeros, so the cut is completed
+// first; bytes that follow on replace stale ones. False, with ErrorCode
+// set, when the cut fails.
 bool WriteToFile(Slot& s, const void* data, std::uint64_t count, std::uint64_t at, std::uint64_t& done,
                  int& host_errno) {
   done = 0;
   host_errno = 0;
-  if (at != 0 && !SettleFirstByte(s)) return false;
+  if (s.stale && at > s.stale_from && !SettleCut(s)) return false;
   done = WriteAt(s, data, count, at, host_errno);
-  if (done > 0) s.stale_first_byte = false;
+  if (s.stale && at + done > s.stale_from) {
+    s.stale_from = at + done;
+    if (s.stale_from >= s.stale_end) s.stale = false;
+  }
   return true;
+}
+
+// How many of count bytes at offset a read may take from the disk: none of
+// a created file's stale bytes.
+std::uint64_t ReadableAt(const Slot& s, std::uint64_t offset, std::uint64_t count) {
+  if (!s.stale) return count;
+  if (offset >= s.stale_from) return 0;
+  return s.stale_from - offset < count ? s.stale_from - offset : count;
 }
 
 void EmptyWindowAt(Slot& s, std::uint64_t offset) {
@@ -195,7 +269,7 @@ bool Flush(Slot& s) {
   s.dirty_begin = s.dirty_end = 0;
   if (done == count) return true;
   EmptyWindowAt(s, s.position);
-  SettleFirstByte(s);
+  SettleCut(s);
   std::uint64_t size = 0;
   if (HostSize(s, size)) s.size = size;
   ErrorCode = WriteError(host_errno);
@@ -212,10 +286,10 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   // No read past the known end: a short read there would only be asked
   // again to learn that nothing follows.
   if (offset < s.size && s.size - offset < fill) fill = static_cast<std::uint32_t>(s.size - offset);
-  // Nothing written has reached the disk yet: there is nothing to read.
-  if (s.stale_first_byte) fill = 0;
+  // Nothing past the bytes written since a create is the file's.
+  fill = static_cast<std::uint32_t>(ReadableAt(s, offset, fill));
   int host_errno = 0;
-  const std::uint64_t got = ReadAt(s, s.window, fill, offset, host_errno);
+  const std::uint64_t got = fill == 0 ? 0 : ReadAt(s, s.window, fill, offset, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
@@ -260,8 +334,8 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     // Large reads (and every read of an unbuffered slot) go straight to the
     // file; the window stays valid since the file now holds every byte.
     int host_errno = 0;
-    got = s.stale_first_byte ? 0
-                             : static_cast<std::uint32_t>(ReadAt(s, buffer, wanted, s.position, host_errno));
+    const std::uint64_t readable = ReadableAt(s, s.position, wanted);
+    got = readable == 0 ? 0 : static_cast<std::uint32_t>(ReadAt(s, buffer, readable, s.position, host_errno));
     s.position += got;
     if (host_errno != 0) {
       ErrorCode = DosErrorFromHost(host_errno, "");
@@ -313,7 +387,8 @@ void Release(Slot& s) {
   s.capacity = 0;
   s.position = 0;
   s.size = 0;
-  s.stale_first_byte = false;
+  s.stale = false;
+  s.stale_from = s.stale_end = 0;
   s.replace_temp.clear();
   s.replace_target.clear();
   s.work_file = false;
@@ -321,12 +396,13 @@ void Release(Slot& s) {
   s.names_epoch = 0;
   s.work_name.clear();
   s.kept = nullptr;
+  GiveBackWindow(s, nullptr);
   EmptyWindowAt(s, 0);
 }
 
 // Writes out what the slot holds and completes a pending cut, so that the
 // file on disk is exactly what the slot shows.
-bool WriteOut(Slot& s) { return Flush(s) && SettleFirstByte(s); }
+bool WriteOut(Slot& s) { return Flush(s) && SettleCut(s); }
 
 // Before a file is opened or created in one slot, another slot holding the
 // same file writes out what it holds and from then on goes straight to the
@@ -345,29 +421,33 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
   return true;
 }
 
-enum class Cut { None, Whole, KeepFirstByte };
+enum class Cut { None, Whole, Deferred };
 
 bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage = &kHostFileStorage);
 bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage, const struct stat& info,
-                bool close_on_failure);
+                bool close_on_failure, const KeptBuffer* buffer = nullptr);
 
-// A work file created anew is cut to one byte, not to nothing. On ext4 a file
-// cut to length 0 is written out to the disk when it is closed (so that a
-// file replaced in place survives a crash), and the next cut of it then frees
-// disk blocks (a synchronous discard on some mounts): for the work files,
-// created anew for every image, that made the disk the limit of a batch. A
-// file cut to one byte stays in memory like any other; the first write
-// replaces the byte, and the cut is completed before anyone else could see
-// the file (another slot, another program, the close).
+// A work file created anew is not cut at once: its old bytes stay on disk
+// as stale ones, the new bytes are written over them, and the cut to the
+// new length comes when anyone else could see the file (another slot,
+// another program, the close). Work files are created anew for every image,
+// mostly at the size they had: that way they are neither cut nor grown on
+// disk. (On ext4 a file cut to length 0 is also written out to the disk when
+// it is closed, and the next cut then frees disk blocks, a synchronous
+// discard on some mounts: that made the disk the limit of a batch.)
 bool CutForCreate(Slot& s, const struct stat& info, Cut cut) {
   if (cut == Cut::None || info.st_size == 0) return true;
-  const bool keep_byte = cut == Cut::KeepFirstByte && S_ISREG(info.st_mode) && s.capacity != 0;
-  if (s.storage->Truncate(s.fd, keep_byte ? 1 : 0) != 0) {
+  s.size = 0;
+  if (cut == Cut::Deferred && S_ISREG(info.st_mode) && s.capacity != 0) {
+    s.stale = true;
+    s.stale_from = 0;
+    s.stale_end = static_cast<std::uint64_t>(info.st_size);
+    return true;
+  }
+  if (s.storage->Truncate(s.fd, 0) != 0) {
     ErrorCode = DosErrorFromHost(errno, "");
     return false;
   }
-  s.stale_first_byte = keep_byte;
-  s.size = 0;
   return true;
 }
 
@@ -410,13 +490,15 @@ bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage)
     storage->Close(fd);
     return false;
   }
+  if (storage == &kHostFileStorage) WorkFileCloseKeptFile(info.st_dev, info.st_ino);
   return AdoptKnown(slot, fd, mode, cut, storage, info, true);
 }
 
 // Adopt for a descriptor whose file is already known (info); one the slot
-// only borrows stays open on failure.
+// only borrows stays open on failure. buffer: what the slot's last close of
+// the file left in its buffer, when the file is opened as it is.
 bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage, const struct stat& info,
-                bool close_on_failure) {
+                bool close_on_failure, const KeptBuffer* buffer) {
   Slot* s = SlotAt(slot);
   const int index = slot - 1;
   bool shared = false;
@@ -438,12 +520,12 @@ bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* sto
   s->fd = fd;
   s->storage = storage;
   s->mode = mode;
-  s->window = g_windows[index];
   s->device = info.st_dev;
   s->inode = info.st_ino;
   s->size = static_cast<std::uint64_t>(info.st_size);
   s->capacity = (S_ISREG(info.st_mode) && !shared) ? kWindowSize : 0;
   s->next_fill = kFirstFill;
+  TakeWindow(*s, cut == Cut::None && s->capacity != 0 ? buffer : nullptr);
   if (!CutForCreate(*s, info, cut)) {
     if (close_on_failure) storage->Close(fd);
     Release(*s);
@@ -476,7 +558,7 @@ void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, C
     info.st_size = static_cast<off_t>(kept.size);
     info.st_dev = kept.device;
     info.st_ino = kept.inode;
-    if (!AdoptKnown(slot, kept.fd, mode, cut, &kHostFileStorage, info, true)) return;
+    if (!AdoptKnown(slot, kept.fd, mode, cut, &kHostFileStorage, info, true, &kept.buffer)) return;
     s->writable = kept.writable;
   } else {
     if (OpenHostAt(slot, dir_fd, name, mode, flags, cut) == nullptr) return;
@@ -520,44 +602,18 @@ bool KeepsDescriptor(const Slot& s, bool written) {
   return written && s.work_file && s.capacity != 0 && s.storage == &kHostFileStorage && s.replace_temp.empty();
 }
 
-// A borrowed kept file stays open; the kept file learns what the buffer
-// holds.
-void ReturnKept(Slot& s) {
-  KeptFile& kept = *s.kept;
-  const bool own_buffer = s.window == g_kept_window && s.capacity != 0;
-  kept.window_start = own_buffer ? s.window_start : 0;
-  kept.window_length = own_buffer ? s.window_length : 0;
-  kept.next_fill = s.next_fill;
-}
-
-// A slot borrowing a kept file reads through the kept file's buffer, unless
-// another slot uses that buffer now.
-void LendKeptBuffer(Slot& s, KeptFile& kept) {
-  s.kept = &kept;
-  if (s.capacity == 0) return;
-  for (const Slot& other : g_slots) {
-    if (&other != &s && other.mode != SlotMode::Closed && other.window == g_kept_window) return;
-  }
-  const bool holds_its_bytes = g_kept_window_holder == &kept;
-  s.window = g_kept_window;
-  g_kept_window_holder = &kept;
-  if (holds_its_bytes) {
-    s.window_start = kept.window_start;
-    s.window_length = kept.window_length;
-    s.next_fill = kept.next_fill;
-  }
-}
-
 // Writes out, completes a pending cut and closes; the first failure counts.
 void CloseHost(Slot& s) {
   const bool written = WriteOut(s);
+  // A borrowed kept file stays open, its buffer kept with it.
   if (s.kept != nullptr) {
-    ReturnKept(s);
+    GiveBackWindow(s, written ? &s.kept->buffer : nullptr);
     Release(s);
     return;
   }
   if (KeepsDescriptor(s, written)) {
     KeptWorkFile kept;
+    GiveBackWindow(s, &kept.buffer);
     kept.fd = s.fd;
     kept.writable = s.writable;
     kept.size = s.size;
@@ -589,7 +645,7 @@ void SlotCreate(int slot, const std::string& dos_path) {
 
 void SlotCreateWorkFile(int slot, const std::string& name) {
   ErrorCode = 0;
-  OpenWorkFile(slot, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::KeepFirstByte);
+  OpenWorkFile(slot, name, SlotMode::ReadWrite, O_RDWR | O_CREAT | O_NOFOLLOW, Cut::Deferred);
 }
 
 void SlotOpenWorkFile(int slot, const std::string& name, SlotMode mode) {
@@ -626,8 +682,8 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
     info.st_size = static_cast<off_t>(kept.size);
     info.st_dev = static_cast<dev_t>(kept.device);
     info.st_ino = static_cast<ino_t>(kept.inode);
-    if (!AdoptKnown(slot, kept.fd, mode, Cut::None, &kHostFileStorage, info, false)) return;
-    LendKeptBuffer(*s, kept);
+    if (!AdoptKnown(slot, kept.fd, mode, Cut::None, &kHostFileStorage, info, false, &kept.buffer)) return;
+    s->kept = &kept;
     return;
   }
   SlotOpen(slot, dos_path, mode);
@@ -637,7 +693,7 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
   if (opened.capacity == 0) return;
   // The slot's descriptor becomes the kept file's; the slot borrows it.
   kept.fd = opened.fd;
-  LendKeptBuffer(opened, kept);
+  opened.kept = &kept;
   kept.dos_path = dos_path;
   kept.owner = ProcessId();
   kept.size = opened.size;
@@ -646,7 +702,6 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
 }
 
 void KeptFileRelease(KeptFile& kept) {
-  if (g_kept_window_holder == &kept) g_kept_window_holder = nullptr;
   // A slot still reading the kept file takes its descriptor over.
   for (Slot& s : g_slots) {
     if (s.kept == &kept) {

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/kept_buffer.h"
+
 // The three numbered file slots (1, 2, 3). A slot is closed or open in one
 // mode; reading needs Read or ReadWrite (or ReadSeek), writing needs Write or
 // ReadWrite, positioning needs ReadWrite or ReadSeek. Every routine sets
@@ -44,11 +46,9 @@ struct KeptFile {
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  // Which of its bytes the kept file's own buffer held at its last close:
-  // an image's next open reads nothing that an earlier one read.
-  std::uint64_t window_start = 0;
-  std::uint32_t window_length = 0;
-  std::uint32_t next_fill = 0;
+  // The bytes read at its last open: an image's next open reads nothing
+  // that an earlier one read.
+  KeptBuffer buffer;
 };
 void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode);
 void KeptFileRelease(KeptFile& kept);

@@ -351,3 +351,9 @@ void WorkFilesCloseKept() {
 }
 
 unsigned long long WorkDirectoryNamesEpoch() { return names_epoch; }
+
+void WorkFileCloseKeptFile(dev_t device, ino_t inode) {
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd >= 0 && entry.file.device == device && entry.file.inode == inode) CloseKept(entry);
+  }
+}

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/kept_buffer.h"
+
 // The run's private work directory: the work files ("art.tmp", "f1.tmp",
 // "f2.tmp", "big.tmp") live there under their usual names, never in a
 // directory other users or other runs share. It is made with mode 0700
@@ -52,6 +54,7 @@ struct KeptWorkFile {
   // WorkDirectoryNamesEpoch when the file was opened: a name deleted or
   // renamed since may no longer be this file's.
   unsigned long long names_epoch = 0;
+  KeptBuffer buffer;
 };
 // Hands over the kept descriptor of name; false when none is kept, or when
 // writing is wanted of a read-only one (which is closed).
@@ -59,6 +62,10 @@ bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file)
 // Keeps the descriptor of a file just closed; it is no longer the caller's.
 void WorkFileKeep(const std::string& name, const KeptWorkFile& file);
 void WorkFilesCloseKept();
+// Ends the keeping of the file with this device and inode, when one is kept:
+// it is being opened by another name (a full path), and whatever that open
+// does to it would not be seen by the kept descriptor's knowledge of it.
+void WorkFileCloseKeptFile(dev_t device, ino_t inode);
 // Changes whenever a work directory is made or removed or a work file is
 // deleted, renamed or published: a file open across such a change is not
 // kept, since its name may now stand for another file or none.
