@@ -145,6 +145,8 @@ const std::string* LastWriter(const std::string& directory, const std::string& f
 }
 
 std::string Here() { return LowerAscii(FullCurrentDirectory(0)); }
+// The directory of the name FormOutputName formed last.
+std::string formed_directory;
 
 }  // namespace
 
@@ -165,6 +167,7 @@ std::string FormOutputName() {
   const std::size_t base_length = name.size() > 4 ? name.size() - 4 : 0;
   const bool numbered = Conversion.ImageCount > 1;
   const std::string directory = Here();
+  formed_directory = directory;
   const std::string archive = LowerAscii(Frontend.ArchiveName);
   const std::string long_key = directory + "\\" + archive;
 
@@ -193,7 +196,8 @@ const std::string& TakenOutputName() { return taken_name; }
 const std::string& TakenByArchive() { return taken_by; }
 
 void NotePictureWritten(const std::string& name) {
-  const std::string directory = Here();
+  // The picture was written where its name was formed, just before.
+  const std::string& directory = formed_directory;
   const std::string archive = LowerAscii(Frontend.ArchiveName);
   const unsigned long order = ++pictures_written;
   if (LowerAscii(FullName(formed)) != LowerAscii(name) || (formed.numbered && formed.number <= 0)) {
@@ -218,6 +222,7 @@ void ResetOutputNames() {
   odd_names_in.clear();
   pictures_written = 0;
   formed = FormedName{};
+  formed_directory.clear();
   long_names_for.clear();
   taken_name.clear();
   taken_by.clear();

@@ -255,12 +255,16 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
 
 }  // namespace
 
-CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
-  if (!Ready()) return CaseMatch::Unknown;
+namespace {
+
+// The kept names of parent, brought up to date (read now when they were not
+// kept); nullptr when the cache cannot answer for it.
+KnownDirectory* CurrentNames(const std::string& parent) {
+  if (!Ready()) return nullptr;
   TakeReports();
-  if (!Ready()) return CaseMatch::Unknown;
+  if (!Ready()) return nullptr;
   struct stat info {};
-  if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return CaseMatch::Unknown;
+  if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
 
   KnownDirectory* directory = nullptr;
   for (std::size_t n = 0; n < cache.known.size(); ++n) {
@@ -274,9 +278,22 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
     break;
   }
   if (directory == nullptr) directory = Learn(parent, info);
-  if (directory == nullptr) return CaseMatch::Unknown;
+  if (directory == nullptr) return nullptr;
   directory->last_use = ++cache.clock;
+  return directory;
+}
 
+}  // namespace
+
+CaseMatch AnyCaseVariant(const std::string& parent, const std::string& wanted) {
+  KnownDirectory* directory = CurrentNames(parent);
+  if (directory == nullptr) return CaseMatch::Unknown;
+  return directory->names.Has(FoldedHash(wanted)) ? CaseMatch::Found : CaseMatch::None;
+}
+
+CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
+  KnownDirectory* directory = CurrentNames(parent);
+  if (directory == nullptr) return CaseMatch::Unknown;
   const std::uint64_t hash = FoldedHash(wanted);
   if (!directory->names.Has(hash)) return CaseMatch::None;
   // A variant may be there: the directory itself says which.

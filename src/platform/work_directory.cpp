@@ -274,7 +274,10 @@ void WorkFileDelete(const std::string& name) {
   if (fd < 0) return;
   CloseKeptNamed(name);
   ++names_epoch;
-  if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, name);
+  // The directory always exists: a missing name is a missing file.
+  if (unlinkat(fd, name.c_str(), 0) != 0) {
+    ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
+  }
 }
 
 void WorkFileRename(const std::string& from, const std::string& to) {
