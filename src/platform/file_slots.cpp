@@ -552,7 +552,7 @@ void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, C
   }
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   KeptWorkFile kept;
-  if (WorkFileTakeKept(name, writing, kept)) {
+  if (WorkFileTakeKept(name, writing, kept) || (cut == Cut::Deferred && WorkFileTakeSpare(name, kept))) {
     struct stat info {};
     info.st_mode = S_IFREG | 0600;
     info.st_size = static_cast<off_t>(kept.size);

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -16,7 +18,14 @@
 
 namespace {
 
-constexpr std::size_t kDirectoriesKept = 4;
+// Every directory of a full path is looked up whenever the path is resolved
+// (an archive read by full path, a worker entering its directory): a path
+// deeper than the directories kept would read each of them every time.
+constexpr std::size_t kDirectoriesKept = 16;
+// The spellings found by reading a directory, kept for the next look-up of
+// the same name in another case (the directories of a full path, typed in
+// capitals); each report of a change to a name forgets its spelling.
+constexpr std::size_t kSpellingsKept = 32;
 constexpr std::uint32_t kReportedChanges =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -89,7 +98,17 @@ struct KnownDirectory {
   int watch = -1;
   unsigned long last_use = 0;
   FoldedNames names;
+  std::vector<std::pair<std::string, std::string>> spellings;  // folded name, spelling on disk
 };
+
+void ForgetSpelling(KnownDirectory& directory, const std::string& name) {
+  const std::string folded = LowerAscii(name);
+  for (std::size_t n = 0; n < directory.spellings.size(); ++n) {
+    if (directory.spellings[n].first != folded) continue;
+    directory.spellings.erase(directory.spellings.begin() + static_cast<std::ptrdiff_t>(n));
+    return;
+  }
+}
 
 struct CacheState {
   int reports = -1;  // the inotify descriptor
@@ -170,6 +189,7 @@ bool Apply(const inotify_event& event) {
     }
     const std::string name = event.len > 0 ? std::string(event.name) : std::string();
     if (name.empty()) return true;
+    ForgetSpelling(directory, name);
     // A name that goes keeps its hash until a look-up finds it gone: another
     // spelling of it may still be there.
     if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) Add(directory, name);
@@ -296,10 +316,15 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
   if (directory == nullptr) return CaseMatch::Unknown;
   const std::uint64_t hash = FoldedHash(wanted);
   if (!directory->names.Has(hash)) return CaseMatch::None;
+  const std::string folded = LowerAscii(wanted);
+  for (const auto& known : directory->spellings) {
+    if (known.first != folded) continue;
+    found = known.second;
+    return CaseMatch::Found;
+  }
   // A variant may be there: the directory itself says which.
   DIR* dir = opendir(parent.c_str());
   if (dir == nullptr) return CaseMatch::Unknown;
-  const std::string folded = LowerAscii(wanted);
   bool any = false;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
@@ -308,8 +333,13 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
     any = true;
   }
   closedir(dir);
-  if (!any) directory->names.Drop(hash);
-  return any ? CaseMatch::Found : CaseMatch::None;
+  if (!any) {
+    directory->names.Drop(hash);
+    return CaseMatch::None;
+  }
+  if (directory->spellings.size() >= kSpellingsKept) directory->spellings.clear();
+  directory->spellings.emplace_back(folded, found);
+  return CaseMatch::Found;
 }
 
 void KeepCaseVariantsOf(const std::string& dos_directory) {

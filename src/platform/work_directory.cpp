@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -47,7 +49,35 @@ struct KeptEntry {
 constexpr int kKeptCount = 6;
 KeptEntry kept[kKeptCount];
 unsigned long long kept_clock = 0;
+// When names last changed: a file open across a change of its name (or of
+// every name: a directory made or removed) is not kept, since the name may
+// now stand for another file or none.
 unsigned long long names_epoch = 0;
+unsigned long long all_changed_at = 0;
+std::vector<std::pair<std::string, unsigned long long>> name_changed_at;
+
+void ChangedAll() {
+  all_changed_at = ++names_epoch;
+  name_changed_at.clear();
+}
+
+void Changed(const std::string& name) {
+  ++names_epoch;
+  for (auto& change : name_changed_at) {
+    if (change.first != name) continue;
+    change.second = names_epoch;
+    return;
+  }
+  name_changed_at.emplace_back(name, names_epoch);
+}
+
+bool UnchangedSince(const std::string& name, unsigned long long epoch) {
+  if (all_changed_at > epoch) return false;
+  for (const auto& change : name_changed_at) {
+    if (change.first == name) return change.second <= epoch;
+  }
+  return true;
+}
 
 void CloseKept(KeptEntry& entry) {
   if (entry.file.fd >= 0) close(entry.file.fd);
@@ -63,6 +93,35 @@ KeptEntry* KeptNamed(const std::string& name) {
 
 void CloseKeptNamed(const std::string& name) {
   if (KeptEntry* entry = KeptNamed(name)) CloseKept(*entry);
+}
+
+// Deleted work files are not deleted but kept under hidden names, and a
+// work file made anew takes one of them: a batch then neither frees nor
+// allocates an inode for its work files (on ext4 every allocation searched
+// past the run's recently freed inodes, which grew with the batch, and the
+// allocator is shared by the workers of a parallel batch). The pictures,
+// which leave the directory, are what a spare replaces.
+constexpr int kSpareCount = 4;
+KeptEntry spares[kSpareCount];
+// Cleared where renaming without replacing is not to be had.
+bool spares_possible = true;
+
+std::string SpareName(int index) { return ".spare" + std::to_string(index); }
+
+// Moves the kept file of entry to a spare name; false when no spare place is
+// free or the rename fails (the entry is then as it was).
+bool MakeSpare(int dir_fd, KeptEntry& entry) {
+  if (!spares_possible || !entry.file.writable) return false;
+  for (int i = 0; i < kSpareCount; ++i) {
+    if (spares[i].file.fd >= 0) continue;
+    const std::string spare = SpareName(i);
+    if (renameat(dir_fd, entry.name.c_str(), dir_fd, spare.c_str()) != 0) return false;
+    spares[i] = entry;
+    spares[i].name = spare;
+    entry = KeptEntry{};
+    return true;
+  }
+  return false;
 }
 // The directory last swept for dead runs. A run (and the workers it forks,
 // which keep this) sweeps each directory once: a batch that makes its work
@@ -124,7 +183,11 @@ void SweepDeadRuns(int parent_fd) {
     const int dir_fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir_fd < 0) continue;
     const int lock_fd = openat(dir_fd, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0) EmptyAndRemove(parent_fd, name.c_str(), dir_fd);
+    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      EmptyAndRemove(parent_fd, name.c_str(), dir_fd);
+      // A picture it was putting in place over an old one when it died.
+      unlinkat(parent_fd, (name + ".new").c_str(), 0);
+    }
     if (lock_fd >= 0) close(lock_fd);
     close(dir_fd);
   }
@@ -186,7 +249,7 @@ bool Make(const std::string& parent_host) {
     return false;
   }
   state.owner = ProcessId();
-  ++names_epoch;
+  ChangedAll();
   state.fd = fd;
   state.lock_fd = lock_fd;
   state.parent_device = parent_info.st_dev;
@@ -228,7 +291,7 @@ void WorkDirectoryFollowCurrent() {
 void WorkDirectoryRemove() {
   ForgetInherited();
   WorkFilesCloseKept();
-  ++names_epoch;
+  ChangedAll();
   if (state.fd < 0) return;
   const std::size_t slash = state.path.rfind('/');
   const std::string parent = slash == 0 ? "/" : state.path.substr(0, slash);
@@ -272,8 +335,11 @@ void WorkFileDelete(const std::string& name) {
   }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
-  CloseKeptNamed(name);
-  ++names_epoch;
+  Changed(name);
+  if (KeptEntry* entry = KeptNamed(name)) {
+    if (MakeSpare(fd, *entry)) return;
+    CloseKept(*entry);
+  }
   // The directory always exists: a missing name is a missing file.
   if (unlinkat(fd, name.c_str(), 0) != 0) {
     ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
@@ -291,12 +357,46 @@ void WorkFileRename(const std::string& from, const std::string& to) {
     ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
     return;
   }
-  ++names_epoch;
+  Changed(from);
+  Changed(to);
   if (from == to) return;
   // The file replaced at `to` is gone; the one kept for `from` goes by `to`.
   CloseKeptNamed(to);
   if (KeptEntry* entry = KeptNamed(from)) entry->name = to;
 }
+
+namespace {
+
+// Puts the work file at target without renaming it across directories: a
+// rename from one directory to another takes a lock of the whole file
+// system, which the workers of a parallel batch, each publishing from its
+// own work directory, all wait for. A link made in the target's directory
+// takes only that directory's; over an existing file, a link under a hidden
+// name there is renamed over it within the directory, so the file at target
+// is always the old one or the whole new one. False, with nothing changed,
+// when no link can be made (a file system without them): the caller then
+// renames.
+bool PublishByLink(int dir_fd, const std::string& name, const std::string& target) {
+  if (linkat(dir_fd, name.c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
+    unlinkat(dir_fd, name.c_str(), 0);
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string hidden = directory + state.path.substr(state.path.rfind('/') + 1) + ".new";
+  // A name that stands there already is never followed or replaced.
+  if (linkat(dir_fd, name.c_str(), AT_FDCWD, hidden.c_str(), 0) != 0) return false;
+  if (renameat(AT_FDCWD, hidden.c_str(), AT_FDCWD, target.c_str()) != 0) {
+    ErrorCode = DosErrorFromHost(errno, target);
+    unlink(hidden.c_str());
+    return true;
+  }
+  unlinkat(dir_fd, name.c_str(), 0);
+  return true;
+}
+
+}  // namespace
 
 void WorkFilePublish(const std::string& name, const std::string& dos_path) {
   if (MemoryFilesInUse()) {
@@ -307,10 +407,11 @@ void WorkFilePublish(const std::string& name, const std::string& dos_path) {
   if (fd < 0) return;
   // Published, the file is the user's: no descriptor of it stays.
   CloseKeptNamed(name);
-  ++names_epoch;
+  Changed(name);
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
   if (!FsMayReplace(target)) return;
+  if (PublishByLink(fd, name, target)) return;
   if (renameat(fd, name.c_str(), AT_FDCWD, target.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, target);
 }
 
@@ -329,7 +430,7 @@ bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file)
 
 void WorkFileKeep(const std::string& name, const KeptWorkFile& file) {
   ForgetInherited();
-  if (state.fd < 0 || file.names_epoch != names_epoch) {
+  if (state.fd < 0 || !UnchangedSince(name, file.names_epoch)) {
     // Its name may have changed while it was open: nothing to keep.
     close(file.fd);
     return;
@@ -351,6 +452,28 @@ void WorkFileKeep(const std::string& name, const KeptWorkFile& file) {
 
 void WorkFilesCloseKept() {
   for (KeptEntry& entry : kept) CloseKept(entry);
+  // A spare's file stays in the directory until its name is taken again.
+  for (KeptEntry& entry : spares) CloseKept(entry);
+}
+
+bool WorkFileTakeSpare(const std::string& name, KeptWorkFile& file) {
+  ForgetInherited();
+  if (state.fd < 0 || !spares_possible) return false;
+  for (KeptEntry& spare : spares) {
+    if (spare.file.fd < 0) continue;
+    // Never over a file of that name: the create then opens that one.
+    if (renameat2(state.fd, spare.name.c_str(), state.fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EINVAL || errno == ENOSYS) spares_possible = false;
+      if (errno != ENOENT) return false;
+      CloseKept(spare);  // gone from under its name
+      continue;
+    }
+    Changed(name);
+    file = spare.file;
+    spare = KeptEntry{};
+    return true;
+  }
+  return false;
 }
 
 unsigned long long WorkDirectoryNamesEpoch() { return names_epoch; }

@@ -59,6 +59,10 @@ struct KeptWorkFile {
 // Hands over the kept descriptor of name; false when none is kept, or when
 // writing is wanted of a read-only one (which is closed).
 bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file);
+// For a work file made anew under a name that does not exist: gives it the
+// file of a work file deleted before (its old bytes still in it), renamed
+// to name; false when there is none, or the name exists.
+bool WorkFileTakeSpare(const std::string& name, KeptWorkFile& file);
 // Keeps the descriptor of a file just closed; it is no longer the caller's.
 void WorkFileKeep(const std::string& name, const KeptWorkFile& file);
 void WorkFilesCloseKept();
@@ -66,7 +70,7 @@ void WorkFilesCloseKept();
 // it is being opened by another name (a full path), and whatever that open
 // does to it would not be seen by the kept descriptor's knowledge of it.
 void WorkFileCloseKeptFile(dev_t device, ino_t inode);
-// Changes whenever a work directory is made or removed or a work file is
-// deleted, renamed or published: a file open across such a change is not
-// kept, since its name may now stand for another file or none.
+// Counts the changes of the work files' names (a work directory made or
+// removed, a work file deleted, renamed, published or made from a spare): a
+// file open across a change of its own name is not kept.
 unsigned long long WorkDirectoryNamesEpoch();

@@ -148,7 +148,9 @@ void FormShares() {
 
 void SetUpArchiveRun(const PlannedArchive& archive) {
   const PlannedArgument& argument = batch.Arguments[archive.Argument];
-  FsChangeDirectory(argument.Directory);
+  // Mostly the worker is there already: entering again would resolve the
+  // whole path for every archive.
+  if (FullCurrentDirectory(0) != argument.Directory) FsChangeDirectory(argument.Directory);
   Dirs.InputDirectory = argument.InputDirectory;
   Frontend.UseFullPaths = argument.UseFullPaths;
   RunReport.Argument = argument.ReportArgument;
