@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -305,6 +306,97 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
   SCOPED_TRACE("SlotCreateWorkFile");
   WorkDirectoryReady();
   CheckCreateOverAFile(dir_, SlotCreateWorkFile, WorkDirectoryPath().substr(dir_.path().size() + 1) + "/");
+}
+
+// Work files keep their descriptors and buffers between opens, and deleted
+// ones are made again from spares: a long random mix of creates, writes,
+// opens, renames, deletes and slots left open across a rename, checked
+// against a model of the directory through the slots and on disk.
+TEST_F(FileSlotsTest, WorkFilesStayThemselvesAcrossOpensRenamesAndDeletes) {
+  std::mt19937 random(90210);
+  WorkDirectoryReady();
+  const std::string where = WorkDirectoryPath().substr(dir_.path().size() + 1) + "/";
+  const std::vector<std::string> names = {"f1.tmp", "f2.tmp", "big.tmp", "art.tmp"};
+  std::map<std::string, std::string> model;
+  auto pick = [&] { return names[random() % names.size()]; };
+  auto content = [&] {
+    std::string bytes(random() % 3 == 0 ? random() % 70000 : random() % 700, '\0');
+    for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
+    return bytes;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE(step);
+    const std::string name = pick();
+    const auto known = model.find(name);
+    switch (random() % 6) {
+      case 0: {  // made anew, written, perhaps read back before the close
+        const std::string bytes = content();
+        SlotCreateWorkFile(1, name);
+        ASSERT_EQ(ErrorCode, 0);
+        WriteBytes(1, bytes);
+        if (random() % 2 == 0) {
+          SlotSeek(1, 0);
+          ASSERT_EQ(ReadBytes(1, 80000), bytes);
+        }
+        SlotClose(1);
+        ASSERT_EQ(ErrorCode, 0);
+        model[name] = bytes;
+        break;
+      }
+      case 1:  // opened and read whole
+        SlotOpenWorkFile(2, name, random() % 2 == 0 ? SlotMode::Read : SlotMode::ReadWrite);
+        if (known == model.end()) {
+          ASSERT_EQ(ErrorCode, kErrFileNotFound);
+          break;
+        }
+        ASSERT_EQ(ErrorCode, 0);
+        ASSERT_EQ(SlotSize(2), known->second.size());
+        ASSERT_EQ(ReadBytes(2, 80000), known->second);
+        SlotClose(2);
+        break;
+      case 2: {  // renamed over another
+        const std::string to = pick();
+        WorkFileRename(name, to);
+        if (known == model.end()) {
+          ASSERT_EQ(ErrorCode, kErrFileNotFound);
+          break;
+        }
+        ASSERT_EQ(ErrorCode, 0);
+        const std::string bytes = known->second;
+        model.erase(name);
+        model[to] = bytes;
+        break;
+      }
+      case 3:
+        WorkFileDelete(name);
+        ASSERT_EQ(ErrorCode, known == model.end() ? kErrFileNotFound : 0);
+        model.erase(name);
+        break;
+      case 4: {  // open across a rename of its name, changed, then closed
+        if (known == model.end()) break;
+        const std::string to = pick();
+        SlotOpenWorkFile(3, name, SlotMode::ReadWrite);
+        ASSERT_EQ(ErrorCode, 0);
+        WorkFileRename(name, to);
+        SlotSeekEnd(3);
+        WriteBytes(3, "+");
+        SlotClose(3);
+        ASSERT_EQ(ErrorCode, 0);
+        const std::string bytes = known->second + "+";
+        model.erase(name);
+        model[to] = bytes;
+        break;
+      }
+      default:  // every file as the disk holds it
+        for (const std::string& each : names) {
+          const auto held = model.find(each);
+          ASSERT_EQ(dir_.Exists(where + each), held != model.end()) << each;
+          if (held != model.end()) {
+            ASSERT_EQ(dir_.Read(where + each), held->second) << each;
+          }
+        }
+    }
+  }
 }
 
 TEST_F(FileSlotsTest, WriteModeOverwritesFromTheStartWithoutTruncating) {

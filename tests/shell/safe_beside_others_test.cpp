@@ -226,6 +226,8 @@ TEST(SafeBesideOthers, TheNextRunRemovesTheWorkDirectoryOfARunKilledInTheMiddle)
   close(input[1]);
   ASSERT_TRUE(listed) << "the run made its work directory";
   ASSERT_EQ(LeftBehindIn(dir).size(), 1u) << "the dead run's directory is left";
+  // Killed while it put a picture in place over an old one.
+  dir.Write(LeftBehindIn(dir).front() + ".new", "half put in place");
 
   EXPECT_EQ(RunProgramIn(dir, "'*'"), 0);
   EXPECT_TRUE(LeftBehindIn(dir).empty()) << "the next run removed it";
