@@ -105,9 +105,9 @@ while read -r tag kind rest; do
         "$(verdict "$tall_kib < 16384")"
       ;;
     pack)
-      ours_s=$1 convert_s=$3
-      printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (goal: at most 2): %s\n' \
-        "$ours_s" "$convert_s" "$(awk "BEGIN { print $ours_s / $convert_s }")" "$(verdict "$ours_s <= 2 * $convert_s")"
+      ours_s=$1 convert_s=$3 ratio=$4
+      printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (median of the pairs; goal: at most 2): %s\n' \
+        "$ours_s" "$convert_s" "$ratio" "$(verdict "$ratio <= 2")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3 ls_s=$4 count=${5:-5000}

@@ -86,8 +86,6 @@ std::vector<std::string> SplitHost(const std::string& host) {
 // when it exists, else the first name in name order that differs only in
 // letter case. Returns false when there is no such entry.
 bool FindOnDisk(const std::string& parent, const std::string& wanted, std::string& found) {
-  // A new name (each picture's) is known to be absent without a look-up.
-  if (AnyCaseVariant(parent, wanted) == CaseMatch::None) return false;
   struct stat info;
   if (lstat(JoinHost(parent, wanted).c_str(), &info) == 0) {
     found = wanted;

@@ -305,12 +305,6 @@ KnownDirectory* CurrentNames(const std::string& parent) {
 
 }  // namespace
 
-CaseMatch AnyCaseVariant(const std::string& parent, const std::string& wanted) {
-  KnownDirectory* directory = CurrentNames(parent);
-  if (directory == nullptr) return CaseMatch::Unknown;
-  return directory->names.Has(FoldedHash(wanted)) ? CaseMatch::Found : CaseMatch::None;
-}
-
 CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
   KnownDirectory* directory = CurrentNames(parent);
   if (directory == nullptr) return CaseMatch::Unknown;

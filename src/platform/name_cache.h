@@ -21,10 +21,6 @@ enum class CaseMatch { Found, None, Unknown };
 // disk: the first in name order (NameLess) of the entries whose name equals
 // wanted with A-Z folded to a-z.
 CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found);
-// Whether some entry may differ from wanted only in letter case (Found: one
-// may, None: none does), without looking further: asked before anything
-// else, it spares a name that is not there any other look-up.
-CaseMatch AnyCaseVariant(const std::string& parent, const std::string& wanted);
 
 // Reads a directory (a DOS path) into the cache now and takes in every report
 // waiting, so that worker processes forked next start from it.

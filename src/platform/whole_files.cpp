@@ -64,6 +64,7 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
 void ReadWholeWorkFile(const std::string& name, std::string& bytes) {
   ErrorCode = 0;
   bytes.clear();
+  if (WorkFileReadKept(name, bytes)) return;
   const int dir_fd = WorkDirectoryDescriptor();
   if (dir_fd < 0) return;
   const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -483,3 +483,22 @@ void WorkFileCloseKeptFile(dev_t device, ino_t inode) {
     if (entry.file.fd >= 0 && entry.file.device == device && entry.file.inode == inode) CloseKept(entry);
   }
 }
+
+bool WorkFileReadKept(const std::string& name, std::string& bytes) {
+  ForgetInherited();
+  const KeptEntry* entry = KeptNamed(name);
+  if (entry == nullptr) return false;
+  bytes.resize(static_cast<std::size_t>(entry->file.size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = pread(entry->file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  if (done < bytes.size()) {
+    ErrorCode = kErrEndOfFile;
+    bytes.resize(done);
+  }
+  return true;
+}
