@@ -276,26 +276,44 @@ bool Flush(Slot& s) {
   return false;
 }
 
-// Fills the window from the file, starting at offset.
+// Fills the window from the file so that it starts at or a little before
+// offset. Reading on from (about) the window's end, each fill reads twice as much as
+// the one before (up to the window's size); a jump elsewhere (an archive's
+// table, an image, its palette at the end) reads a little again, from the
+// block it lands in, so that the bytes around it come along and a jump
+// costs no large read. A file no larger than the window is read whole.
 bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
-  EmptyWindowAt(s, offset);
-  std::uint32_t fill = s.next_fill > needed ? s.next_fill : needed;
+  const std::uint64_t end = s.window_start + s.window_length;
+  const bool continuing = s.window_length > 0 && offset >= end && offset - end < kFirstFill;
+  std::uint64_t start = offset;
+  if (!continuing && s.size <= s.capacity) {
+    // The whole file fits: it is read whole, once.
+    start = 0;
+    s.next_fill = s.capacity;
+  } else if (!continuing) {
+    s.next_fill = kFirstFill;
+    const std::uint64_t lead = offset % kFirstFill;
+    if (lead + needed <= s.capacity) start = offset - lead;
+  }
+  EmptyWindowAt(s, start);
+  const std::uint64_t wanted = needed + (offset - start);
+  std::uint32_t fill = s.next_fill > wanted ? s.next_fill : static_cast<std::uint32_t>(wanted);
   if (fill < kFirstFill) fill = kFirstFill;
   if (fill > s.capacity) fill = s.capacity;
   s.next_fill = fill >= s.capacity / 2 ? s.capacity : fill * 2;
   // No read past the known end: a short read there would only be asked
   // again to learn that nothing follows.
-  if (offset < s.size && s.size - offset < fill) fill = static_cast<std::uint32_t>(s.size - offset);
+  if (start < s.size && s.size - start < fill) fill = static_cast<std::uint32_t>(s.size - start);
   // Nothing past the bytes written since a create is the file's.
-  fill = static_cast<std::uint32_t>(ReadableAt(s, offset, fill));
+  fill = static_cast<std::uint32_t>(ReadableAt(s, start, fill));
   int host_errno = 0;
-  const std::uint64_t got = fill == 0 ? 0 : ReadAt(s, s.window, fill, offset, host_errno);
+  const std::uint64_t got = fill == 0 ? 0 : ReadAt(s, s.window, fill, start, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
   }
   s.window_length = static_cast<std::uint32_t>(got);
-  if (got > 0 && offset + got > s.size) s.size = offset + got;  // grown by another writer
+  if (got > 0 && start + got > s.size) s.size = start + got;  // grown by another writer
   return true;
 }
 
@@ -343,8 +361,10 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     }
   } else {
     if (!LoadWindow(s, s.position, wanted)) return 0;
-    got = wanted < s.window_length ? wanted : s.window_length;
-    std::memcpy(buffer, s.window, got);
+    const std::uint64_t skip = s.position - s.window_start;
+    const std::uint32_t available = s.window_length > skip ? static_cast<std::uint32_t>(s.window_length - skip) : 0;
+    got = wanted < available ? wanted : available;
+    std::memcpy(buffer, s.window + skip, got);
     s.position += got;
   }
   if (got < wanted) ErrorCode = kErrEndOfFile;
