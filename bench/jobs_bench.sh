@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Batches in worker processes and batches of many archives:
 #   320 archives (the 40 benchmark archives x 20 images, eight times over,
-#   under names whose pictures never meet) with -j 1, -j 2 and -j 8;
+#   under names whose pictures never meet) with -j 1, -j 2 and -j 8, beside
+#   the machine's ceiling: the same archives split over 2 and 8 directories,
+#   one run of the program each, all at once;
 #   the cost per archive of 2,560 archives against 40 (-j 1);
 #   20,000 small archives in a directory of 200,000 names: peak resident
 #   memory (-j 1, and the largest process of -j 8).
@@ -49,12 +51,48 @@ time_batch() {
   (cd "$dir" && MEASURE_BEFORE="find '$dir' -maxdepth 1 -name '*.pcx' -delete" measure_runs "$count" "$build/nevrath" "$@" '*')
 }
 
+# The 320 archives with -j 1, -j 2 and -j 8, and, as the machine's own
+# ceiling, the same archives split over 2 and over 8 directories, each
+# converted by its own run of the program at the same moment (nothing
+# shared but the file system). The figures run in turn, one of each a
+# round; before each the pictures go and the disk settles, so that every
+# run starts alike.
 copies "$work/j320" 8
-read -r j1_s j1_kib j1_status < <(time_batch "$work/j320" "$runs" -j 1)
-read -r j2_s j2_kib j2_status < <(time_batch "$work/j320" "$runs" -j 2)
-read -r j8_s j8_kib j8_status < <(time_batch "$work/j320" "$runs" -j 8)
-[ "$j1_status$j2_status$j8_status" = 000 ] || { echo "a run failed" >&2; exit 1; }
-rm -rf "$work/j320"
+for parts in 2 8; do
+  n=0
+  for file in "$work"/j320/*.tlb; do
+    mkdir -p "$work/split$parts/$((n % parts))"
+    cp "$file" "$work/split$parts/$((n % parts))/"
+    n=$((n + 1))
+  done
+done
+settle() {
+  find "$work/j320" "$work/split2" "$work/split8" -name '*.pcx' -delete
+  sync
+  sleep 1
+}
+# shellcheck disable=SC2016
+independent='b=$1; shift; for d; do (cd "$d" && exec "$b" "*" </dev/null >/dev/null 2>&1) & done; wait'
+declare -A times=() peaks=()
+failed=0
+for round in $(seq "$runs"); do
+  for figure in j1 j2 s2 j8 s8; do
+    settle
+    case $figure in
+      j*) read -r s kib status < <(cd "$work/j320" && measure_runs 1 "$build/nevrath" -j "${figure#j}" '*') ;;
+      s*) read -r s kib status < <(measure_runs 1 sh -c "$independent" sh "$build/nevrath" "$work/split${figure#s}"/*) ;;
+    esac
+    [ "$status" -eq 0 ] || failed=1
+    times[$figure]+="$s "
+    [ "$kib" -gt "${peaks[$figure]:-0}" ] && peaks[$figure]=$kib
+  done
+done
+[ "$failed" -eq 0 ] || { echo "a run failed" >&2; exit 1; }
+median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+j1_s=$(median "${times[j1]}") j2_s=$(median "${times[j2]}") j8_s=$(median "${times[j8]}")
+s2_s=$(median "${times[s2]}") s8_s=$(median "${times[s8]}")
+j1_kib=${peaks[j1]} j2_kib=${peaks[j2]} j8_kib=${peaks[j8]}
+rm -rf "$work/j320" "$work/split2" "$work/split8"
 
 copies "$work/a40" 1
 copies "$work/a2560" 64
@@ -80,8 +118,10 @@ printf '%-58s %9s %9s\n' "run" "seconds" "peak MiB"
 printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 1" "$j1_s" "$(mib "$j1_kib")"
 printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 2" "$j2_s" "$(mib "$j2_kib")"
 printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 8 ($cores cores)" "$j8_s" "$(mib "$j8_kib")"
+printf '%-58s %9.3f\n' "the same in 2 directories, 2 runs at once (the ceiling)" "$s2_s"
+printf '%-58s %9.3f\n' "the same in 8 directories, 8 runs at once (the ceiling)" "$s8_s"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "40 archives, -j 1" "$a40_s" "$(mib "$a40_kib")" "$per40"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "2,560 archives, -j 1" "$a2560_s" "$(mib "$a2560_kib")" "$per2560"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 1" "$m1_s" "$(mib "$m1_kib")"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 8" "$m8_s" "$(mib "$m8_kib")"
-echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s" >>"${BENCH_RESULTS:-/dev/null}"
+echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s $s2_s $s8_s" >>"${BENCH_RESULTS:-/dev/null}"

@@ -11,7 +11,8 @@
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 #   bench/pack_bench.sh          the batch packed with one edited picture per archive
-#   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1; 2,560 archives against 40;
+#   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1 and the machine's ceiling;
+#                                2,560 archives against 40;
 #                                20,000 archives among 200,000 names: peak memory
 #   bench/picker_bench.sh again  the picker's first page over 30,000 archives against ls -1
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
@@ -120,11 +121,12 @@ while read -r tag kind rest; do
       fi
       ;;
     jobs)
-      j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8
-      printf -- '-j 8 over 320 archives: %.3f s against -j 1 %.3f s, %.2f x (goal: at least 6 x on 8+ cores, %s here): %s\n' \
-        "$j8" "$j1" "$(awk "BEGIN { print $j1 / $j8 }")" "$cores" "$(verdict "$cores < 8 || $j1 >= 6 * $j8")"
-      printf -- '-j 2 over 320 archives: %.3f s against -j 1, %.2f x (goal: at least 1.8 x): %s\n' \
-        "$j2" "$(awk "BEGIN { print $j1 / $j2 }")" "$(verdict "$j1 >= 1.8 * $j2")"
+      j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8 s2=${11} s8=${12}
+      printf -- '-j 8 over 320 archives: %.3f s against -j 1 %.3f s, %.2f x (goal: at least 6 x on 8+ cores, %s here): %s; 8 runs at once in 8 directories: %.2f x\n' \
+        "$j8" "$j1" "$(awk "BEGIN { print $j1 / $j8 }")" "$cores" "$(verdict "$cores < 8 || $j1 >= 6 * $j8")" \
+        "$(awk "BEGIN { print $j1 / $s8 }")"
+      printf -- '-j 2 over 320 archives: %.3f s against -j 1, %.2f x (goal: at least 1.8 x): %s; 2 runs at once in 2 directories: %.2f x\n' \
+        "$j2" "$(awk "BEGIN { print $j1 / $j2 }")" "$(verdict "$j1 >= 1.8 * $j2")" "$(awk "BEGIN { print $j1 / $s2 }")"
       printf '2,560 archives: %.2f x the cost per archive of 40 (goal: at most 1.15): %s\n' \
         "$(awk "BEGIN { print ($a2560 / 2560) / ($a40 / 40) }")" "$(verdict "$a2560 / 2560 <= 1.15 * $a40 / 40")"
       printf 'memory, 20,000 archives among 200,000 names: peak %s MiB (-j 1), %s MiB (-j 8) (goal: under 16 MiB): %s\n' \
