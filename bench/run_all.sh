@@ -94,7 +94,7 @@ while read -r tag kind rest; do
       ;;
     bigdir)
       printf 'directory of 200,000 names: %.2f x the cost per archive beside 2,000 (goal: at most 1.2): %s\n' \
-        "$3" "$(verdict "$3 <= 1.2")"
+        "$3" "$(verdict "$3 > 0 && $3 <= 1.2")"
       ;;
     png)
       ours_s=$1 im_s=$2 ours_bytes=$3 im_bytes=$4 tall_kib=$5

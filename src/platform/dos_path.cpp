@@ -127,6 +127,45 @@ bool HostWorkingDirectory(std::string& host_path) {
   return false;
 }
 
+namespace {
+
+// A path whose directories are all spelled as on disk (what the program
+// mostly gives: paths it formed from the host's own names) is found by one
+// look-up of the whole, or of its directory and then its last name, not by
+// one look-up a component. A ".." is left to the walk, which takes it by
+// name where the kernel would follow links.
+bool ResolveAsSpelled(const std::string& dos_path, std::size_t start, bool relative, std::string& host_path) {
+  std::vector<std::string> given;
+  std::size_t i = start;
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
+    std::size_t end = i;
+    while (end < dos_path.size() && !IsSeparator(dos_path[end])) ++end;
+    const std::string component = dos_path.substr(i, end - i);
+    i = end;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") return false;
+    given.push_back(component);
+  }
+  if (given.empty()) return false;
+  struct stat info;
+  const std::string whole = HostFromComponents(given, relative);
+  if (lstat(whole.c_str(), &info) == 0) {
+    host_path = whole;
+    return true;
+  }
+  const std::string last = given.back();
+  given.pop_back();
+  const std::string parent = HostFromComponents(given, relative);
+  if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  std::string on_disk;
+  given.push_back(FindOnDisk(parent, last, on_disk) ? on_disk : last);
+  host_path = HostFromComponents(given, relative);
+  return true;
+}
+
+}  // namespace
+
 bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
   ErrorCode = 0;
   std::size_t start = 0;
@@ -144,6 +183,7 @@ bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
   // the current directory needs its full path.
   std::vector<std::string> components;
   bool relative = start >= dos_path.size() || !IsSeparator(dos_path[start]);
+  if (ResolveAsSpelled(dos_path, start, relative, host_path)) return true;
 
   // Once a component is missing nothing below it can exist, so the rest of
   // the path keeps the spelling it was given.
