@@ -367,6 +367,13 @@ void WorkFileRename(const std::string& from, const std::string& to) {
 
 namespace {
 
+// Takes the work file's name away once the picture has its own. A name
+// that stayed would make the next work file of that name the picture
+// itself, so failing here ends the run.
+void ForgetWorkName(int dir_fd, const std::string& name) {
+  if (unlinkat(dir_fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, "");
+}
+
 // Puts the work file at target without renaming it across directories: a
 // rename from one directory to another takes a lock of the whole file
 // system, which the workers of a parallel batch, each publishing from its
@@ -378,7 +385,7 @@ namespace {
 // renames.
 bool PublishByLink(int dir_fd, const std::string& name, const std::string& target) {
   if (linkat(dir_fd, name.c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
-    unlinkat(dir_fd, name.c_str(), 0);
+    ForgetWorkName(dir_fd, name);
     return true;
   }
   if (errno != EEXIST) return false;
@@ -392,7 +399,7 @@ bool PublishByLink(int dir_fd, const std::string& name, const std::string& targe
     unlink(hidden.c_str());
     return true;
   }
-  unlinkat(dir_fd, name.c_str(), 0);
+  ForgetWorkName(dir_fd, name);
   return true;
 }
 
