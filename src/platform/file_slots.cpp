@@ -284,7 +284,8 @@ bool Flush(Slot& s) {
 // costs no large read. A file no larger than the window is read whole.
 bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   const std::uint64_t end = s.window_start + s.window_length;
-  const bool continuing = s.window_length > 0 && offset >= end && offset - end < kFirstFill;
+  // Reading on: from inside the window past its end, or a little beyond it.
+  const bool continuing = s.window_length > 0 && offset >= s.window_start && offset < end + kFirstFill;
   std::uint64_t start = offset;
   if (!continuing && s.size <= s.capacity) {
     // The whole file fits: it is read whole, once.
