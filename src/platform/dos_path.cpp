@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/error_code.h"
@@ -134,18 +136,25 @@ namespace {
 // look-up of the whole, or of its directory and then its last name, not by
 // one look-up a component. A ".." is left to the walk, which takes it by
 // name where the kernel would follow links.
-bool ResolveAsSpelled(const std::string& dos_path, std::size_t start, bool relative, std::string& host_path) {
-  std::vector<std::string> given;
+// The components of a DOS path from start on, as given ("." and empty
+// ones left out).
+std::vector<std::string> DosComponents(const std::string& dos_path, std::size_t start) {
+  std::vector<std::string> components;
   std::size_t i = start;
   while (i < dos_path.size()) {
     while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
     std::size_t end = i;
     while (end < dos_path.size() && !IsSeparator(dos_path[end])) ++end;
-    const std::string component = dos_path.substr(i, end - i);
+    std::string component = dos_path.substr(i, end - i);
     i = end;
-    if (component.empty() || component == ".") continue;
+    if (!component.empty() && component != ".") components.push_back(std::move(component));
+  }
+  return components;
+}
+
+bool ResolveAsSpelled(std::vector<std::string> given, bool relative, std::string& host_path) {
+  for (const std::string& component : given) {
     if (component == "..") return false;
-    given.push_back(component);
   }
   if (given.empty()) return false;
   struct stat info;
@@ -183,19 +192,13 @@ bool ResolveDosPath(const std::string& dos_path, std::string& host_path) {
   // the current directory needs its full path.
   std::vector<std::string> components;
   bool relative = start >= dos_path.size() || !IsSeparator(dos_path[start]);
-  if (ResolveAsSpelled(dos_path, start, relative, host_path)) return true;
+  const std::vector<std::string> given = DosComponents(dos_path, start);
+  if (ResolveAsSpelled(given, relative, host_path)) return true;
 
   // Once a component is missing nothing below it can exist, so the rest of
   // the path keeps the spelling it was given.
   bool lookup = true;
-  std::size_t i = start;
-  while (i < dos_path.size()) {
-    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
-    std::size_t end = i;
-    while (end < dos_path.size() && !IsSeparator(dos_path[end])) ++end;
-    const std::string component = dos_path.substr(i, end - i);
-    i = end;
-    if (component.empty() || component == ".") continue;
+  for (const std::string& component : given) {
     if (component == "..") {
       if (components.empty() && relative) {
         std::string cwd;

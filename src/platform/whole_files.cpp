@@ -23,18 +23,13 @@ bool Fail(const std::string& host) {
 
 namespace {
 
-// Reads the open descriptor whole into bytes and closes it.
-void ReadWholeDescriptor(int fd, std::string& bytes) {
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ErrorCode = kErrAccessDenied;
-    close(fd);
-    return;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+// Reads size bytes from the start of the file into bytes (ErrorCode 99
+// when fewer come).
+void ReadFromStart(int fd, std::size_t size, std::string& bytes) {
+  bytes.resize(size);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -43,6 +38,17 @@ void ReadWholeDescriptor(int fd, std::string& bytes) {
     ErrorCode = kErrEndOfFile;
     bytes.resize(done);
   }
+}
+
+// Reads the open descriptor whole into bytes and closes it.
+void ReadWholeDescriptor(int fd, std::string& bytes) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ErrorCode = kErrAccessDenied;
+    close(fd);
+    return;
+  }
+  ReadFromStart(fd, static_cast<std::size_t>(info.st_size), bytes);
   close(fd);
 }
 
@@ -64,7 +70,12 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
 void ReadWholeWorkFile(const std::string& name, std::string& bytes) {
   ErrorCode = 0;
   bytes.clear();
-  if (WorkFileReadKept(name, bytes)) return;
+  int kept_fd = -1;
+  unsigned long long kept_size = 0;
+  if (WorkFileKeptDescriptor(name, kept_fd, kept_size)) {
+    ReadFromStart(kept_fd, static_cast<std::size_t>(kept_size), bytes);
+    return;
+  }
   const int dir_fd = WorkDirectoryDescriptor();
   if (dir_fd < 0) return;
   const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

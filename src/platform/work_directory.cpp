@@ -491,21 +491,11 @@ void WorkFileCloseKeptFile(dev_t device, ino_t inode) {
   }
 }
 
-bool WorkFileReadKept(const std::string& name, std::string& bytes) {
+bool WorkFileKeptDescriptor(const std::string& name, int& fd, unsigned long long& size) {
   ForgetInherited();
   const KeptEntry* entry = KeptNamed(name);
   if (entry == nullptr) return false;
-  bytes.resize(static_cast<std::size_t>(entry->file.size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = pread(entry->file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  if (done < bytes.size()) {
-    ErrorCode = kErrEndOfFile;
-    bytes.resize(done);
-  }
+  fd = entry->file.fd;
+  size = entry->file.size;
   return true;
 }
