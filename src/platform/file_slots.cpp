@@ -722,6 +722,13 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
   kept.inode = opened.inode;
 }
 
+const unsigned char* KeptBufferBytes(const KeptBuffer& buffer) {
+  if (buffer.index < 0 || buffer.index >= kWindowCount || buffer.holder == 0) return nullptr;
+  const WindowUse& use = g_window_uses[buffer.index];
+  if (use.open || use.holder != buffer.holder) return nullptr;
+  return g_windows[buffer.index];
+}
+
 void KeptFileRelease(KeptFile& kept) {
   // A slot still reading the kept file takes its descriptor over.
   for (Slot& s : g_slots) {

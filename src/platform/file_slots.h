@@ -52,6 +52,10 @@ struct KeptFile {
 };
 void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode);
 void KeptFileRelease(KeptFile& kept);
+// The bytes a kept buffer still holds (the file's bytes from buffer.start
+// on, buffer.length of them), or nullptr when the buffer has since served
+// another file.
+const unsigned char* KeptBufferBytes(const KeptBuffer& buffer);
 
 // Writes a file the user keeps (the settings file) so that it is never seen
 // half written and never written through a link: SlotCreateReplacement opens

@@ -10,6 +10,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/error_code.h"
+#include "platform/file_slots.h"
 #include "platform/work_directory.h"
 
 namespace {
@@ -70,10 +71,15 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
 void ReadWholeWorkFile(const std::string& name, std::string& bytes) {
   ErrorCode = 0;
   bytes.clear();
-  int kept_fd = -1;
-  unsigned long long kept_size = 0;
-  if (WorkFileKeptDescriptor(name, kept_fd, kept_size)) {
-    ReadFromStart(kept_fd, static_cast<std::size_t>(kept_size), bytes);
+  KeptWorkFile kept;
+  if (WorkFileKeptDescriptor(name, kept)) {
+    // Its last slot's buffer may still hold it whole.
+    const unsigned char* held = KeptBufferBytes(kept.buffer);
+    if (held != nullptr && kept.buffer.start == 0 && kept.buffer.length >= kept.size) {
+      bytes.assign(reinterpret_cast<const char*>(held), static_cast<std::size_t>(kept.size));
+      return;
+    }
+    ReadFromStart(kept.fd, static_cast<std::size_t>(kept.size), bytes);
     return;
   }
   const int dir_fd = WorkDirectoryDescriptor();

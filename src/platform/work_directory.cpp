@@ -491,11 +491,10 @@ void WorkFileCloseKeptFile(dev_t device, ino_t inode) {
   }
 }
 
-bool WorkFileKeptDescriptor(const std::string& name, int& fd, unsigned long long& size) {
+bool WorkFileKeptDescriptor(const std::string& name, KeptWorkFile& file) {
   ForgetInherited();
   const KeptEntry* entry = KeptNamed(name);
   if (entry == nullptr) return false;
-  fd = entry->file.fd;
-  size = entry->file.size;
+  file = entry->file;
   return true;
 }

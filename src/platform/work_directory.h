@@ -66,10 +66,10 @@ bool WorkFileTakeSpare(const std::string& name, KeptWorkFile& file);
 // Keeps the descriptor of a file just closed; it is no longer the caller's.
 void WorkFileKeep(const std::string& name, const KeptWorkFile& file);
 void WorkFilesCloseKept();
-// The kept descriptor of a work file and its size, still the keeper's
-// (for reading it whole without opening it again); false when none is kept
-// by that name.
-bool WorkFileKeptDescriptor(const std::string& name, int& fd, unsigned long long& size);
+// What is kept of a closed work file (its descriptor stays the keeper's),
+// for reading it whole without opening it again; false when none is kept by
+// that name.
+bool WorkFileKeptDescriptor(const std::string& name, KeptWorkFile& file);
 // Ends the keeping of the file with this device and inode, when one is kept:
 // it is being opened by another name (a full path), and whatever that open
 // does to it would not be seen by the kept descriptor's knowledge of it.
