@@ -131,11 +131,6 @@ bool HostWorkingDirectory(std::string& host_path) {
 
 namespace {
 
-// A path whose directories are all spelled as on disk (what the program
-// mostly gives: paths it formed from the host's own names) is found by one
-// look-up of the whole, or of its directory and then its last name, not by
-// one look-up a component. A ".." is left to the walk, which takes it by
-// name where the kernel would follow links.
 // The components of a DOS path from start on, as given ("." and empty
 // ones left out).
 std::vector<std::string> DosComponents(const std::string& dos_path, std::size_t start) {
@@ -152,24 +147,31 @@ std::vector<std::string> DosComponents(const std::string& dos_path, std::size_t 
   return components;
 }
 
-bool ResolveAsSpelled(std::vector<std::string> given, bool relative, std::string& host_path) {
+// A path whose directories are all spelled as on disk (what the program
+// mostly gives: paths it formed from the host's own names) is found by one
+// look-up of the whole, or of its directory and then its last name, not by
+// one look-up a component. A ".." is left to the walk, which takes it by
+// name where the kernel would follow links.
+bool ResolveAsSpelled(const std::vector<std::string>& given, bool relative, std::string& host_path) {
+  if (given.empty()) return false;
   for (const std::string& component : given) {
     if (component == "..") return false;
   }
-  if (given.empty()) return false;
   struct stat info;
   const std::string whole = HostFromComponents(given, relative);
   if (lstat(whole.c_str(), &info) == 0) {
     host_path = whole;
     return true;
   }
-  const std::string last = given.back();
-  given.pop_back();
-  const std::string parent = HostFromComponents(given, relative);
+  // The directory is the whole less its last name ("." or "/" for a name alone).
+  const std::string& last = given.back();
+  const std::string parent = given.size() > 1 ? whole.substr(0, whole.size() - last.size() - 1)
+                             : relative      ? std::string(".")
+                                             : std::string("/");
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   std::string on_disk;
-  given.push_back(FindOnDisk(parent, last, on_disk) ? on_disk : last);
-  host_path = HostFromComponents(given, relative);
+  const std::string& name = FindOnDisk(parent, last, on_disk) ? on_disk : last;
+  host_path = given.size() == 1 && relative ? name : JoinHost(parent, name);
   return true;
 }
 

@@ -103,14 +103,16 @@ void TakeWindow(struct Slot& s, const KeptBuffer* kept) {
       return;
     }
   }
+  // A buffer that holds nothing, else the one closed longest ago.
   int best = -1;
   for (int i = 0; i < kWindowCount; ++i) {
     const WindowUse& use = g_window_uses[i];
     if (use.open) continue;
-    if (best < 0 || use.holder == 0 || (g_window_uses[best].holder != 0 && use.closed < g_window_uses[best].closed)) {
+    if (use.holder == 0) {
       best = i;
-      if (use.holder == 0) break;
+      break;
     }
+    if (best < 0 || use.closed < g_window_uses[best].closed) best = i;
   }
   // There are more buffers than slots: one is always free.
   g_window_uses[best] = WindowUse{true, ++g_window_clock, 0};
@@ -308,7 +310,7 @@ bool LoadWindow(Slot& s, std::uint64_t offset, std::uint32_t needed) {
   // Nothing past the bytes written since a create is the file's.
   fill = static_cast<std::uint32_t>(ReadableAt(s, start, fill));
   int host_errno = 0;
-  const std::uint64_t got = fill == 0 ? 0 : ReadAt(s, s.window, fill, start, host_errno);
+  const std::uint64_t got = ReadAt(s, s.window, fill, start, host_errno);
   if (host_errno != 0) {
     ErrorCode = DosErrorFromHost(host_errno, "");
     return false;
@@ -353,8 +355,7 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     // Large reads (and every read of an unbuffered slot) go straight to the
     // file; the window stays valid since the file now holds every byte.
     int host_errno = 0;
-    const std::uint64_t readable = ReadableAt(s, s.position, wanted);
-    got = readable == 0 ? 0 : static_cast<std::uint32_t>(ReadAt(s, buffer, readable, s.position, host_errno));
+    got = static_cast<std::uint32_t>(ReadAt(s, buffer, ReadableAt(s, s.position, wanted), s.position, host_errno));
     s.position += got;
     if (host_errno != 0) {
       ErrorCode = DosErrorFromHost(host_errno, "");
@@ -445,6 +446,17 @@ bool ShareWith(int self_index, dev_t device, ino_t inode, bool& shared) {
 enum class Cut { None, Whole, Deferred };
 
 bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage = &kHostFileStorage);
+
+// What a kept descriptor's first open learnt of its regular file, as the
+// stat its adoption reads.
+struct stat KnownRegularFile(std::uint64_t size, std::uint64_t device, std::uint64_t inode) {
+  struct stat info {};
+  info.st_mode = S_IFREG | 0600;
+  info.st_size = static_cast<off_t>(size);
+  info.st_dev = static_cast<dev_t>(device);
+  info.st_ino = static_cast<ino_t>(inode);
+  return info;
+}
 bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage, const struct stat& info,
                 bool close_on_failure, const KeptBuffer* buffer = nullptr);
 
@@ -491,12 +503,7 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
   const int fd = openat(dir_fd, host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
-    // A work file's directory always exists: a missing one is a missing file.
-    if (dir_fd != AT_FDCWD && errno == ENOENT) {
-      ErrorCode = kErrFileNotFound;
-    } else {
-      ErrorCode = DosErrorFromHost(errno, dir_fd == AT_FDCWD ? host : std::string());
-    }
+    ErrorCode = dir_fd == AT_FDCWD ? DosErrorFromHost(errno, host) : WorkFileErrorFromHost(errno);
     return nullptr;
   }
   return Adopt(slot, fd, mode, cut) ? s : nullptr;
@@ -574,11 +581,7 @@ void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, C
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   KeptWorkFile kept;
   if (WorkFileTakeKept(name, writing, kept) || (cut == Cut::Deferred && WorkFileTakeSpare(name, kept))) {
-    struct stat info {};
-    info.st_mode = S_IFREG | 0600;
-    info.st_size = static_cast<off_t>(kept.size);
-    info.st_dev = kept.device;
-    info.st_ino = kept.inode;
+    const struct stat info = KnownRegularFile(kept.size, kept.device, kept.inode);
     if (!AdoptKnown(slot, kept.fd, mode, cut, &kHostFileStorage, info, true, &kept.buffer)) return;
     s->writable = kept.writable;
   } else {
@@ -698,11 +701,7 @@ void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMod
       ErrorCode = kErrSlotInUse;
       return;
     }
-    struct stat info {};
-    info.st_mode = S_IFREG | 0400;
-    info.st_size = static_cast<off_t>(kept.size);
-    info.st_dev = static_cast<dev_t>(kept.device);
-    info.st_ino = static_cast<ino_t>(kept.inode);
+    const struct stat info = KnownRegularFile(kept.size, kept.device, kept.inode);
     if (!AdoptKnown(slot, kept.fd, mode, Cut::None, &kHostFileStorage, info, false, &kept.buffer)) return;
     s->kept = &kept;
     return;

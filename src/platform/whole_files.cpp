@@ -86,7 +86,7 @@ void ReadWholeWorkFile(const std::string& name, std::string& bytes) {
   if (dir_fd < 0) return;
   const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
+    ErrorCode = WorkFileErrorFromHost(errno);
     return;
   }
   ReadWholeDescriptor(fd, bytes);

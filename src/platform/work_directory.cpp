@@ -340,10 +340,11 @@ void WorkFileDelete(const std::string& name) {
     if (MakeSpare(fd, *entry)) return;
     CloseKept(*entry);
   }
-  // The directory always exists: a missing name is a missing file.
-  if (unlinkat(fd, name.c_str(), 0) != 0) {
-    ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
-  }
+  if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = WorkFileErrorFromHost(errno);
+}
+
+std::uint8_t WorkFileErrorFromHost(int host_errno) {
+  return host_errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(host_errno, "");
 }
 
 void WorkFileRename(const std::string& from, const std::string& to) {
@@ -354,7 +355,7 @@ void WorkFileRename(const std::string& from, const std::string& to) {
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
   if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
-    ErrorCode = errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(errno, "");
+    ErrorCode = WorkFileErrorFromHost(errno);
     return;
   }
   Changed(from);

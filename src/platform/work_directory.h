@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/kept_buffer.h"
@@ -30,6 +31,10 @@ std::string WorkDirectoryPath();
 // A descriptor of the directory for opening work files relative to it, -1
 // (ErrorCode set) when it cannot be made.
 int WorkDirectoryDescriptor();
+
+// The DOS code of a failed call on a work file: the directory always
+// exists, so a missing name is a missing file (2), never a missing path.
+std::uint8_t WorkFileErrorFromHost(int host_errno);
 
 // The work files by name, inside the work directory.
 void WorkFileDelete(const std::string& name);
