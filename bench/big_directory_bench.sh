@@ -21,7 +21,7 @@ runs="${RUNS:-5}"
 work="$(mktemp -d /tmp/nevrath-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 build_bench_archive_maker "$root" "$work"
-g++ -O2 -std=c++20 "$root/bench/run_timed.cpp" -o "$work/run_timed"
+build_run_timed "$root" "$work"
 (cd "$work" && ./make_archives)
 
 printf '%-34s %10s %10s %14s %10s\n' "directory" "1 archive" "40 archives" "per archive" "peak MiB"
@@ -44,16 +44,15 @@ for i in range(int(sys.argv[2])):
   ones=() alls=() diffs=() all_kib=0
   for run in $(seq "$runs"); do
     find "$dir" -maxdepth 1 -name '*.pcx' -delete
-    read -r one_s kib status < <("$work/run_timed" "$build/nevrath" "$(basename "$one" .tlb)")
+    read -r one_s kib status < <("$RUN_TIMED" "$build/nevrath" "$(basename "$one" .tlb)")
     [ "$status" = 0 ] || { echo "a run failed ($status)" >&2; exit 1; }
     find "$dir" -maxdepth 1 -name '*.pcx' -delete
-    read -r all_s kib status < <("$work/run_timed" "$build/nevrath" '*.tlb')
+    read -r all_s kib status < <("$RUN_TIMED" "$build/nevrath" '*.tlb')
     [ "$status" = 0 ] || { echo "a run failed ($status)" >&2; exit 1; }
     [ "$kib" -gt "$all_kib" ] && all_kib=$kib
     ones+=("$one_s") alls+=("$all_s")
     diffs+=("$(awk -v a="$all_s" -v o="$one_s" 'BEGIN { printf "%.6f", (a - o) / 39 }')")
   done
-  median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   one_s=$(median_of "${ones[@]}") all_s=$(median_of "${alls[@]}")
   per[$names]=$(median_of "${diffs[@]}")
   printf '%-34s %10.3f %10.3f %13.2fms %10s\n' "40 archives + $names other names" "$one_s" "$all_s" \

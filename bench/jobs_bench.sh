@@ -88,9 +88,10 @@ for round in $(seq "$runs"); do
   done
 done
 [ "$failed" -eq 0 ] || { echo "a run failed" >&2; exit 1; }
-median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-j1_s=$(median "${times[j1]}") j2_s=$(median "${times[j2]}") j8_s=$(median "${times[j8]}")
-s2_s=$(median "${times[s2]}") s8_s=$(median "${times[s8]}")
+# shellcheck disable=SC2086
+j1_s=$(median_of ${times[j1]}) j2_s=$(median_of ${times[j2]}) j8_s=$(median_of ${times[j8]})
+# shellcheck disable=SC2086
+s2_s=$(median_of ${times[s2]}) s8_s=$(median_of ${times[s8]})
 j1_kib=${peaks[j1]} j2_kib=${peaks[j2]} j8_kib=${peaks[j8]}
 rm -rf "$work/j320" "$work/split2" "$work/split8"
 

@@ -79,13 +79,22 @@ POLICY
 # build_bench_tools ROOT DIR: the benchmark's own programs, built into DIR:
 # run_timed (times one run), make_big_image (one 1020-wide image of a given
 # height and storage format) and floor_converter (the plain converters).
+# build_run_timed ROOT DIR: bench/run_timed.cpp into DIR/run_timed, named by
+# RUN_TIMED (for measure_pair).
+build_run_timed() {
+  g++ -O2 -std=c++20 "$1/bench/run_timed.cpp" -o "$2/run_timed"
+  RUN_TIMED="$2/run_timed"
+}
+
+# median_of VALUE...: the median of the values (the upper one of an even count).
+median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 build_bench_tools() {
   local root=$1 dir=$2
-  g++ -O2 -std=c++20 "$root/bench/run_timed.cpp" -o "$dir/run_timed"
+  build_run_timed "$root" "$dir"
   build_big_image_maker "$root" "$dir"
   g++ -O2 -std=c++20 -I"$root/src" "$root/bench/floor_converter.cpp" \
     "$root/src/output/built_in_palette.cpp" -o "$dir/floor_converter"
-  RUN_TIMED="$dir/run_timed"
 }
 
 # measure_pair RUNS: runs the command in the array PAIR_A and the one in
@@ -113,7 +122,6 @@ measure_pair() {
     b_times+=("$b")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f", (b > 0 ? a / b : 0) }')")
   done
-  median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   printf '%s %s %s %d %d %d\n' "$(median_of "${a_times[@]}")" "$(median_of "${b_times[@]}")" \
     "$(median_of "${ratios[@]}")" "$a_peak" "$b_peak" "$status"
 }

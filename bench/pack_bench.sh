@@ -29,8 +29,7 @@ g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/edit_first_pixel.c
 rm -rf "$work/big"
 cp -r "$work/batch" "$work/convert"
 
-g++ -O2 -std=c++20 "$root/bench/run_timed.cpp" -o "$work/run_timed"
-RUN_TIMED="$work/run_timed"
+build_run_timed "$root" "$work"
 
 cd "$work/batch"
 "$build/nevrath" '*.tlb' </dev/null >/dev/null
