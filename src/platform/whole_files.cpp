@@ -24,6 +24,15 @@ bool Fail(const std::string& host) {
 
 namespace {
 
+// Opens the file at dos_path (its host path in host) for reading; -1 with
+// ErrorCode set when it cannot be.
+int OpenForReading(const std::string& dos_path, std::string& host) {
+  if (!ResolveDosPath(dos_path, host)) return -1;
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(host);
+  return fd;
+}
+
 // Reads size bytes from the start of the file into bytes (ErrorCode 99
 // when fewer come).
 void ReadFromStart(int fd, std::size_t size, std::string& bytes) {
@@ -59,12 +68,8 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
   ErrorCode = 0;
   bytes.clear();
   std::string host;
-  if (!ResolveDosPath(dos_path, host)) return;
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(host);
-    return;
-  }
+  const int fd = OpenForReading(dos_path, host);
+  if (fd < 0) return;
   ReadWholeDescriptor(fd, bytes);
 }
 
@@ -174,12 +179,8 @@ void RemovePrivateDirectory(const std::string& dos_path) {
 void FlushFileSystemOf(const std::string& dos_path) {
   ErrorCode = 0;
   std::string host;
-  if (!ResolveDosPath(dos_path, host)) return;
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(host);
-    return;
-  }
+  const int fd = OpenForReading(dos_path, host);
+  if (fd < 0) return;
   if (syncfs(fd) != 0) Fail(host);
   close(fd);
 }
