@@ -6,7 +6,7 @@
 
 #include "archive_names.h"
 #include "extract/convert_archive.h"
-#include "platform/file_slots.h"
+#include "files/file_slots.h"
 #include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"

@@ -20,9 +20,9 @@
 
 #include "extract/archive_layout.h"
 #include "extract/image_decoders.h"
+#include "files/file_slots.h"
+#include "files/memory_files.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
-#include "platform/memory_files.h"
 #include "program/program.h"
 #include "reference_decoder.h"
 #include "scripted/scripted_console.h"

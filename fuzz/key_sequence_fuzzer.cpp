@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/key_event.h"
+#include "terminal/key_event.h"
 
 // How a round of the dialog ended: Accept and Cancel end the dialog, Relist
 // rebuilds the list for a new InputDirectory and goes on.

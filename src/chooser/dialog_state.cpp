@@ -1,8 +1,8 @@
 #include "chooser/dialog_state.h"
 
 #include "chooser/change_directory.h"
-#include "platform/error_code.h"
-#include "platform/work_directory.h"
+#include "files/error_code.h"
+#include "files/work_directory.h"
 #include "shell/termination.h"
 
 ChooserRecord Chooser;

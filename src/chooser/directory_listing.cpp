@@ -1,12 +1,12 @@
 #include "chooser/directory_listing.h"
 
 #include "chooser/dialog_state.h"
-#include "platform/dir_search.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
-#include "platform/program_runner.h"
-#include "platform/work_directory.h"
+#include "files/dir_search.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
+#include "files/work_directory.h"
+#include "processes/program_runner.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 

@@ -2,7 +2,7 @@
 
 #include "chooser/dialog_drawing.h"
 #include "chooser/dialog_state.h"
-#include "platform/error_code.h"
+#include "files/error_code.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 

@@ -5,9 +5,9 @@
 
 #include "chooser/dialog_state.h"
 #include "chooser/directory_listing.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/work_directory.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 

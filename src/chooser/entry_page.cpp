@@ -2,8 +2,8 @@
 #include "chooser/dialog_geometry.h"
 #include "chooser/dialog_state.h"
 #include "chooser/entry_file.h"
-#include "platform/cp437.h"
 #include "shell/console.h"
+#include "terminal/cp437.h"
 
 using namespace dialog;
 

@@ -1,9 +1,9 @@
 #include "chooser/list_round.h"
 
 #include "chooser/dialog_state.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
-#include "platform/work_directory.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
+#include "files/work_directory.h"
 #include "shell/settings.h"
 
 namespace {

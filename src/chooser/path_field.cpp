@@ -1,10 +1,10 @@
 #include "chooser/dialog_drawing.h"
 
 #include "chooser/dialog_geometry.h"
-#include "platform/cp437.h"
 #include "shell/console.h"
 #include "shell/path_display.h"
 #include "shell/settings.h"
+#include "terminal/cp437.h"
 
 // Exactly the field's 30 cells, so nothing of an earlier path stays visible.
 std::string PathFieldText(const std::string& directory) {

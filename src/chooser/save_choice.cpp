@@ -1,9 +1,9 @@
 #include "chooser/save_choice.h"
 
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"

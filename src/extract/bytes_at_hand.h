@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/screen_model.h"
 #include "shell/console.h"
 #include "shell/startup.h"
+#include "terminal/screen_model.h"
 
 // The decoders take the archive's bytes in stretches instead of one
 // NextPixelByte per pixel. The bytes at hand are the rest of the reader's

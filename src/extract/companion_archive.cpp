@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/dir_search.h"
-#include "platform/error_code.h"
+#include "files/dir_search.h"
+#include "files/error_code.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

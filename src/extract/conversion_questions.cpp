@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/cp437.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
+#include "terminal/cp437.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "extract/bytes_at_hand.h"
 #include "extract/packed_rows.h"
 #include "extract/planar_bands.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"
 

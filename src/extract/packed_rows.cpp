@@ -2,10 +2,10 @@
 
 #include "extract/bytes_at_hand.h"
 #include "extract/image_decoders.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/termination.h"
 
 // The packed format completes each row (all four of its planes) before the

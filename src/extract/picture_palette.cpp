@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "extract/archive_layout.h"
+#include "files/file_slots.h"
 #include "output/built_in_palette.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"

@@ -6,10 +6,10 @@
 #endif
 
 #include "extract/image_decoders.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"

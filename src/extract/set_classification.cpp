@@ -3,7 +3,7 @@
 #include <string>
 
 #include "extract/companion_archive.h"
-#include "platform/dos_path.h"
+#include "files/dos_path.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/termination.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "files/error_code.h"
 #include "frontend/art_list.h"
 #include "frontend/list_names.h"
-#include "platform/cp437.h"
-#include "platform/error_code.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/list_selection.h"
 #include "shell/path_display.h"
 #include "shell/settings.h"
+#include "terminal/cp437.h"
 
 namespace {
 

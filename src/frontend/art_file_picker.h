@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/key_event.h"
+#include "terminal/key_event.h"
 
 // Lists the archives of the input directory ("*.tlb", picker list) as pages
 // of 100 names in five columns of 20 and lets the user choose one with the

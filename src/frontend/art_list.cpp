@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "files/dir_search.h"
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "frontend/companions.h"
 #include "frontend/list_names.h"
-#include "platform/cp437.h"
-#include "platform/dir_search.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/screen_model.h"
-#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

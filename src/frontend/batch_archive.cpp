@@ -1,9 +1,9 @@
 #include "frontend/batch_archive.h"
 
 #include "extract/convert_archive.h"
+#include "files/dos_path.h"
 #include "frontend/art_list.h"
-#include "platform/abandon.h"
-#include "platform/dos_path.h"
+#include "processes/abandon.h"
 #include "shell/frontend_state.h"
 #include "shell/run_report.h"
 #include "shell/settings.h"

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "extract/companion_archive.h"
+#include "files/dir_search.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "frontend/list_names.h"
-#include "platform/dir_search.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/termination.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
 
 void WriteListName(int slot, const std::string& name) {
   const std::string bytes = name + '\0';

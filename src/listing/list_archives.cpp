@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "files/dir_search.h"
+#include "files/dos_path.h"
+#include "files/error_code.h"
 #include "listing/archive_walk.h"
 #include "listing/listing_report.h"
-#include "platform/dir_search.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
+#include "files/work_directory.h"
 #include "output/picture_writer.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/fs_ops.h"
-#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "files/file_slots.h"
 #include "output/pcx_writer.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"
 

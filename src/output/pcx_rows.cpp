@@ -14,10 +14,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "files/file_slots.h"
 #include "output/pcx_writer.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

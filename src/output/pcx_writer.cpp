@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_slots.h"
 #include "output/page_encoding.h"
 #include "output/picture_writer.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

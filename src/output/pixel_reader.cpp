@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

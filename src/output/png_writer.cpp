@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/page_encoding.h"
 #include "output/picture_writer.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "output/composition_observer.h"
 #include "output/read_buffer.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/work_directory.h"
 #include "shell/console.h"
 #include "shell/termination.h"
 

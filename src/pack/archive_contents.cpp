@@ -4,10 +4,10 @@
 
 #include "extract/archive_layout.h"
 #include "extract/image_decoders.h"
+#include "files/file_slots.h"
+#include "files/whole_files.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
-#include "platform/whole_files.h"
 #include "shell/frontend_state.h"
 #include "shell/termination.h"
 

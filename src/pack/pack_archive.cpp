@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "extract/archive_layout.h"
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
+#include "files/whole_files.h"
 #include "pack/archive_contents.h"
 #include "pack/archive_rebuild.h"
 #include "pack/image_encoders.h"
@@ -13,10 +17,6 @@
 #include "pack/pack_session.h"
 #include "pack/picture_coverage.h"
 #include "pack/reference_pictures.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/fs_ops.h"
-#include "platform/whole_files.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/termination.h"

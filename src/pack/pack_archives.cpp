@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/dir_search.h"
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
+#include "files/whole_files.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_session.h"
-#include "platform/dir_search.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/fs_ops.h"
-#include "platform/whole_files.h"
 #include "shell/settings.h"
 
 namespace {

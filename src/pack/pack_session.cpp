@@ -1,7 +1,7 @@
 #include "pack/pack_session.h"
 
-#include "platform/fs_ops.h"
-#include "platform/whole_files.h"
+#include "files/fs_ops.h"
+#include "files/whole_files.h"
 #include "shell/termination.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "pack/reference_pictures.h"
 
 #include "extract/convert_archive.h"
+#include "files/whole_files.h"
 #include "output/composition_observer.h"
 #include "output/output_names.h"
 #include "output/picture_writer.h"
 #include "output/pixel_reader.h"
-#include "platform/whole_files.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/termination.h"

@@ -1,12 +1,12 @@
 #include "chooser/change_directory.h"
 #include "frontend/conversion_menu.h"
-#include "platform/cp437.h"
 #include "program/program.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "shell/title_screen.h"
+#include "terminal/cp437.h"
 
 static void DrawMainMenu() {
   ClearScreen();

@@ -1,7 +1,7 @@
 #include "program/options.h"
 
-#include "platform/error_lines.h"
-#include "platform/option_scan.h"
+#include "program/option_scan.h"
+#include "terminal/error_lines.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "pack/pack_archives.h"
-#include "platform/console_backend.h"
-#include "platform/error_lines.h"
-#include "platform/process.h"
+#include "processes/process.h"
 #include "program/options.h"
 #include "program/program.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "terminal/console_backend.h"
+#include "terminal/error_lines.h"
 
 void RunPackCommand(const ProgramOptions& options) {
   PackOptions pack;

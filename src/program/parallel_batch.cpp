@@ -5,20 +5,17 @@
 #include <map>
 #include <vector>
 
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
+#include "files/name_cache.h"
 #include "frontend/archive_groups.h"
 #include "frontend/art_list.h"
 #include "frontend/batch_archive.h"
 #include "frontend/list_names.h"
-#include "platform/console_backend.h"
-#include "platform/cp437.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/error_lines.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
-#include "platform/name_cache.h"
-#include "platform/process.h"
-#include "platform/workers.h"
+#include "processes/process.h"
+#include "processes/workers.h"
 #include "program/program.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
@@ -26,6 +23,9 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "terminal/console_backend.h"
+#include "terminal/cp437.h"
+#include "terminal/error_lines.h"
 
 namespace {
 

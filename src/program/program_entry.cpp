@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
 #include "frontend/conversion_menu.h"
 #include "listing/list_archives.h"
-#include "platform/console_backend.h"
-#include "platform/dos_path.h"
-#include "platform/error_code.h"
-#include "platform/error_lines.h"
-#include "platform/fs_ops.h"
-#include "platform/process.h"
-#include "platform/workers.h"
+#include "processes/process.h"
+#include "processes/workers.h"
 #include "program/options.h"
 #include "program/parallel_batch.h"
 #include "program/run_options.h"
@@ -18,6 +16,8 @@
 #include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
+#include "terminal/console_backend.h"
+#include "terminal/error_lines.h"
 
 // Options are answered before the console opens. A usage error converts
 // nothing.

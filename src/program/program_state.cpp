@@ -1,13 +1,11 @@
 #include "chooser/change_directory.h"
 #include "extract/convert_archive.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "output/output_names.h"
 #include "output/picture_writer.h"
-#include "platform/console_backend.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/process.h"
-#include "platform/screen_model.h"
-#include "platform/work_directory.h"
+#include "processes/process.h"
 #include "program/program.h"
 #include "shell/frontend_state.h"
 #include "shell/picture_directory.h"
@@ -15,6 +13,8 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "terminal/console_backend.h"
+#include "terminal/screen_model.h"
 
 void RegisterEndingSteps() {
   EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles;

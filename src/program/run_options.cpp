@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "files/error_code.h"
+#include "files/fs_ops.h"
 #include "output/picture_writer.h"
-#include "platform/error_code.h"
-#include "platform/fs_ops.h"
 #include "shell/picture_directory.h"
 #include "shell/settings.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/console_backend.h"
-#include "platform/screen_model.h"
 #include "scripted/scripted_console.h"
+#include "terminal/console_backend.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/key_event.h"
-#include "platform/screen_model.h"
 #include "shell/startup.h"
+#include "terminal/key_event.h"
+#include "terminal/screen_model.h"
 
 // The console text interface: every screen output and every key and pointer
 // input of the program passes through these routines.

@@ -1,7 +1,7 @@
-#include "platform/console_backend.h"
-#include "platform/process.h"
+#include "processes/process.h"
 #include "shell/console.h"
 #include "shell/termination.h"
+#include "terminal/console_backend.h"
 
 // A pending Ctrl-C, SIGTERM or SIGHUP ends the program the next time it
 // looks for input.

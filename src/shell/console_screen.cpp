@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "platform/console_backend.h"
-#include "platform/screen_model.h"
 #include "shell/console.h"
+#include "terminal/console_backend.h"
+#include "terminal/screen_model.h"
 
 void OpenConsole() {
   BackendOpen();

@@ -1,6 +1,6 @@
 #include "shell/failure_words.h"
 
-#include "platform/error_code.h"
+#include "files/error_code.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"

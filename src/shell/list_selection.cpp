@@ -1,6 +1,6 @@
 #include "shell/list_selection.h"
 
-#include "platform/key_event.h"
+#include "terminal/key_event.h"
 
 std::int16_t MoveListSelection(int code, std::int16_t index, std::int16_t last_index) {
   int moved = index;

@@ -1,6 +1,6 @@
 #include "shell/picture_directory.h"
 
-#include "platform/fs_ops.h"
+#include "files/fs_ops.h"
 
 PictureDirectoryRecord PictureDirectory;
 

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "platform/console_backend.h"
-#include "platform/process.h"
-#include "platform/screen_model.h"
+#include "processes/process.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "terminal/console_backend.h"
+#include "terminal/screen_model.h"
 
 // Work units between two looks at the input and the signals: a look costs
 // far more than a unit of work, and a few hundred units pass in microseconds.

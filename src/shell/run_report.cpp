@@ -1,7 +1,7 @@
 #include "shell/run_report.h"
 
-#include "platform/error_lines.h"
 #include "shell/startup.h"
+#include "terminal/error_lines.h"
 
 RunReportRecord RunReport;
 

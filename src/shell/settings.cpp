@@ -1,9 +1,9 @@
 #include "shell/settings.h"
 
-#include "platform/dir_search.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
+#include "files/dir_search.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
 #include "shell/startup.h"
 
 DirectoryRecord Dirs;

@@ -1,15 +1,15 @@
 #include "shell/termination.h"
 
-#include "platform/console_backend.h"
-#include "platform/error_code.h"
-#include "platform/fs_ops.h"
-#include "platform/process.h"
-#include "platform/work_directory.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
+#include "files/work_directory.h"
+#include "processes/process.h"
 #include "shell/console.h"
 #include "shell/failure_words.h"
 #include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "terminal/console_backend.h"
 
 EndingRecord Ending;
 EndingStepsRecord EndingSteps;

@@ -11,14 +11,14 @@
 #include "chooser/entry_file.h"
 #include "chooser/list_round.h"
 #include "chooser_test_support.h"
-#include "platform/fs_ops.h"
-#include "platform/key_event.h"
+#include "files/fs_ops.h"
 #include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "support/temp_dir.h"
+#include "terminal/key_event.h"
 
 namespace {
 

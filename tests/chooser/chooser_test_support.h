@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_path.h"
+#include "files/dos_path.h"
 #include "shell/settings.h"
 #include "support/scenario.h"
 

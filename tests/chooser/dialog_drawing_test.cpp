@@ -3,9 +3,9 @@
 #include "chooser/dialog_drawing.h"
 #include "chooser/dialog_state.h"
 #include "chooser_test_support.h"
-#include "platform/screen_model.h"
 #include "scripted/scripted_console.h"
 #include "shell/settings.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

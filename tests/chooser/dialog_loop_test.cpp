@@ -7,12 +7,12 @@
 #include "chooser/dialog_state.h"
 #include "chooser/entry_file.h"
 #include "chooser_test_support.h"
-#include "platform/file_slots.h"
-#include "platform/key_event.h"
-#include "platform/work_directory.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
+#include "terminal/key_event.h"
 
 namespace {
 

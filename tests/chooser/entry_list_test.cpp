@@ -5,13 +5,13 @@
 #include "chooser/dialog_state.h"
 #include "chooser/entry_file.h"
 #include "chooser_test_support.h"
-#include "platform/file_slots.h"
-#include "platform/screen_model.h"
-#include "platform/work_directory.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
 #include "support/work_dir.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "extract/archive_layout.h"
+#include "files/file_slots.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"

@@ -9,15 +9,15 @@
 #include <random>
 
 #include "extract/image_decoders.h"
+#include "files/file_slots.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
-#include "platform/screen_model.h"
 #include "scripted/scripted_console.h"
 #include "shell/conversion_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "support/conversion_fixture.h"
 #include "support/tlb_builder.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "files/dos_path.h"
 #include "frontend_fixtures.h"
-#include "platform/dos_path.h"
-#include "platform/key_event.h"
 #include "scripted/scripted_console.h"
+#include "terminal/key_event.h"
 
 namespace {
 

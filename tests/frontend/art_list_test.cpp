@@ -4,15 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/dos_path.h"
+#include "files/file_slots.h"
+#include "files/work_directory.h"
 #include "frontend_fixtures.h"
-#include "platform/dos_path.h"
-#include "platform/file_slots.h"
-#include "platform/key_event.h"
-#include "platform/work_directory.h"
 #include "scripted/scripted_console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "terminal/key_event.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/file_slots.h"
 #include "frontend/art_file_picker.h"
 #include "frontend/art_list.h"
 #include "frontend_fixtures.h"
-#include "platform/file_slots.h"
-#include "platform/key_event.h"
 #include "scripted/scripted_console.h"
 #include "shell/frontend_state.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
+#include "terminal/key_event.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/dos_path.h"
 #include "frontend/art_list.h"
 #include "frontend_fixtures.h"
-#include "platform/dos_path.h"
-#include "platform/key_event.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
+#include "terminal/key_event.h"
 
 namespace {
 

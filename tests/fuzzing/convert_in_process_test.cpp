@@ -14,6 +14,10 @@
 
 #include "chooser/dialog_state.h"
 #include "extract/image_decoders.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/memory_files.h"
+#include "files/name_cache.h"
 #include "fuzz_seeds.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
@@ -21,12 +25,7 @@
 #include "output/picture_writer.h"
 #include "output/pixel_reader.h"
 #include "output/read_buffer.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/memory_files.h"
-#include "platform/name_cache.h"
-#include "platform/process.h"
-#include "platform/screen_model.h"
+#include "processes/process.h"
 #include "program/program.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
@@ -34,6 +33,7 @@
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "support/temp_dir.h"
+#include "terminal/screen_model.h"
 #include "work_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "files/file_slots.h"
 #include "output/output_names.h"
 #include "output/pcx_writer.h"
 #include "output/pixel_reader.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
 #include "shell/termination.h"

@@ -8,16 +8,16 @@
 
 #include <random>
 
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/pcx_writer.h"
 #include "output/pixel_reader.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/screen_model.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "support/conversion_fixture.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "files/error_code.h"
+#include "files/file_slots.h"
 #include "output/read_buffer.h"
 #include "output/work_files.h"
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/screen_model.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"
 #include "support/conversion_fixture.h"
+#include "terminal/screen_model.h"
 
 namespace {
 

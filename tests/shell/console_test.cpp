@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/screen_model.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
+#include "terminal/screen_model.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -5,10 +5,10 @@
 #include <csignal>
 #include <string>
 
-#include "platform/error_code.h"
-#include "platform/file_slots.h"
-#include "platform/fs_ops.h"
-#include "platform/work_directory.h"
+#include "files/error_code.h"
+#include "files/file_slots.h"
+#include "files/fs_ops.h"
+#include "files/work_directory.h"
 #include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error_code.h"
+#include "files/error_code.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/dos_path.h"
+#include "files/dos_path.h"
 #include "scripted/scripted_console.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"

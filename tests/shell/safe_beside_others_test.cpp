@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "extract/convert_archive.h"
+#include "files/dos_path.h"
 #include "output/pcx_writer.h"
 #include "output/picture_writer.h"
-#include "platform/dos_path.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/dos_path.h"
+#include "files/dos_path.h"
 #include "shell/console.h"
 #include "shell/settings.h"
 #include "shell/startup.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "extract/convert_archive.h"
+#include "files/file_slots.h"
 #include "output/work_files.h"
-#include "platform/file_slots.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"

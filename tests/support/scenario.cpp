@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console_backend.h"
-#include "platform/screen_model.h"
 #include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
 #include "support/temp_dir.h"
+#include "terminal/console_backend.h"
+#include "terminal/screen_model.h"
 
 std::string ScenarioResult::Row(int row) const {
   if (row < 0 || row >= static_cast<int>(rows.size())) return std::string(80, ' ');

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/work_directory.h"
+#include "files/work_directory.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "files/error_code.h"
+
+std::uint8_t ErrorCode = 0;

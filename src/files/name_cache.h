@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// Which entry of a directory differs from a name only in letter case, without
+// reading the whole directory at every lookup. The path resolver asks this for
+// every name that does not exist in the spelling given (each new work file and
+// picture), so in a directory of many pictures a full read each time made a
+// batch conversion quadratic.
+//
+// The names of a few recently used directories are kept (as 8-byte hashes of
+// their folded forms, within a fixed budget; a hash that matches sends the
+// look-up to the directory itself for the spelling), and the kernel
+// reports every change to them (inotify) as it happens; the reports are taken
+// in before each answer, so an answer is as current as a fresh read of the
+// directory. Where no report can be had (no inotify, a full report queue, a
+// directory replaced under its path) the answer is Unknown and the caller
+// reads the directory itself.
+enum class CaseMatch { Found, None, Unknown };
+
+// parent: an absolute host directory path. On Found, found is the spelling on
+// disk: the first in name order (NameLess) of the entries whose name equals
+// wanted with A-Z folded to a-z.
+CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found);
+
+// Forgets every directory (for tests).
+void ForgetCaseVariants();

@@ -1,0 +1,501 @@
+#include "files/work_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/dos_path.h"
+#include "files/error_code.h"
+#include "files/fs_ops.h"
+#include "files/memory_files.h"
+#include "files/process_id.h"
+
+namespace {
+
+constexpr const char* kPrefix = ".nevrath-";
+constexpr const char* kLockName = "lock";
+// The lock is made under this name and locked before it is renamed to
+// kLockName, so a directory whose "lock" exists is locked while its run lives.
+constexpr const char* kNewLockName = "lock.new";
+
+struct WorkDirectoryState {
+  pid_t owner = 0;
+  int fd = -1;
+  int lock_fd = -1;
+  dev_t parent_device = 0;
+  ino_t parent_inode = 0;
+  std::string path;
+};
+
+WorkDirectoryState state;
+
+// The kept descriptors of closed work files (at most one per name); a few
+// cover every file an image uses.
+struct KeptEntry {
+  std::string name;
+  KeptWorkFile file;
+  unsigned long long used = 0;
+};
+constexpr int kKeptCount = 6;
+KeptEntry kept[kKeptCount];
+unsigned long long kept_clock = 0;
+// When names last changed: a file open across a change of its name (or of
+// every name: a directory made or removed) is not kept, since the name may
+// now stand for another file or none.
+unsigned long long names_epoch = 0;
+unsigned long long all_changed_at = 0;
+std::vector<std::pair<std::string, unsigned long long>> name_changed_at;
+
+void ChangedAll() {
+  all_changed_at = ++names_epoch;
+  name_changed_at.clear();
+}
+
+void Changed(const std::string& name) {
+  ++names_epoch;
+  for (auto& change : name_changed_at) {
+    if (change.first != name) continue;
+    change.second = names_epoch;
+    return;
+  }
+  name_changed_at.emplace_back(name, names_epoch);
+}
+
+bool UnchangedSince(const std::string& name, unsigned long long epoch) {
+  if (all_changed_at > epoch) return false;
+  for (const auto& change : name_changed_at) {
+    if (change.first == name) return change.second <= epoch;
+  }
+  return true;
+}
+
+void CloseKept(KeptEntry& entry) {
+  if (entry.file.fd >= 0) close(entry.file.fd);
+  entry = KeptEntry{};
+}
+
+KeptEntry* KeptNamed(const std::string& name) {
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd >= 0 && entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void CloseKeptNamed(const std::string& name) {
+  if (KeptEntry* entry = KeptNamed(name)) CloseKept(*entry);
+}
+
+// Deleted work files are not deleted but kept under hidden names, and a
+// work file made anew takes one of them: a batch then neither frees nor
+// allocates an inode for its work files (on ext4 every allocation searched
+// past the run's recently freed inodes, which grew with the batch, and the
+// allocator is shared by the workers of a parallel batch). The pictures,
+// which leave the directory, are what a spare replaces.
+constexpr int kSpareCount = 4;
+KeptEntry spares[kSpareCount];
+// Cleared where renaming without replacing is not to be had.
+bool spares_possible = true;
+
+std::string SpareName(int index) { return ".spare" + std::to_string(index); }
+
+// Moves the kept file of entry to a spare name; false when no spare place is
+// free or the rename fails (the entry is then as it was).
+bool MakeSpare(int dir_fd, KeptEntry& entry) {
+  if (!spares_possible || !entry.file.writable) return false;
+  for (int i = 0; i < kSpareCount; ++i) {
+    if (spares[i].file.fd >= 0) continue;
+    const std::string spare = SpareName(i);
+    if (renameat(dir_fd, entry.name.c_str(), dir_fd, spare.c_str()) != 0) return false;
+    spares[i] = entry;
+    spares[i].name = spare;
+    entry = KeptEntry{};
+    return true;
+  }
+  return false;
+}
+// The directory last swept for dead runs. A run (and the workers it forks,
+// which keep this) sweeps each directory once: a batch that makes its work
+// directory again and again beside many names would otherwise read them all
+// each time.
+dev_t swept_device = 0;
+ino_t swept_inode = 0;
+bool swept_any = false;
+
+bool HasPrefix(const char* name) { return std::strncmp(name, kPrefix, std::strlen(kPrefix)) == 0; }
+
+// Deletes every file of an open directory (no subdirectories are made there)
+// and then the directory itself.
+void EmptyAndRemove(int parent_fd, const char* name, int dir_fd) {
+  const int listing = dup(dir_fd);
+  if (listing >= 0) {
+    if (DIR* dir = fdopendir(listing)) {
+      std::vector<std::string> names;
+      while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+          names.push_back(entry->d_name);
+        }
+      }
+      closedir(dir);
+      // The lock goes last: until then no other run takes the directory.
+      for (const std::string& entry : names) {
+        if (entry != kLockName) unlinkat(dir_fd, entry.c_str(), 0);
+      }
+      unlinkat(dir_fd, kLockName, 0);
+    } else {
+      close(listing);
+    }
+  }
+  unlinkat(parent_fd, name, AT_REMOVEDIR);
+}
+
+// Removes the work directories of dead runs in the directory parent_fd: a
+// hidden directory of ours, owned by this user, whose lock can be taken.
+void SweepDeadRuns(int parent_fd) {
+  const int listing = dup(parent_fd);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(dir)) {
+    if (HasPrefix(entry->d_name) && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+      candidates.push_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  for (const std::string& name : candidates) {
+    if (name == state.path.substr(state.path.rfind('/') + 1)) continue;
+    struct stat info;
+    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
+    const int dir_fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) continue;
+    const int lock_fd = openat(dir_fd, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
+      EmptyAndRemove(parent_fd, name.c_str(), dir_fd);
+      // A picture it was putting in place over an old one when it died.
+      unlinkat(parent_fd, (name + ".new").c_str(), 0);
+    }
+    if (lock_fd >= 0) close(lock_fd);
+    close(dir_fd);
+  }
+}
+
+// A process made by fork inherits the parent's directory: it is the
+// parent's to remove, so the child forgets it and makes its own.
+void ForgetInherited() {
+  if (state.fd < 0 || state.owner == ProcessId()) return;
+  WorkFilesCloseKept();
+  close(state.fd);
+  if (state.lock_fd >= 0) close(state.lock_fd);
+  state = WorkDirectoryState{};
+}
+
+bool Make(const std::string& parent_host) {
+  const int parent_fd = open(parent_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    return false;
+  }
+  struct stat parent_info;
+  std::string absolute;
+  if (fstat(parent_fd, &parent_info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    close(parent_fd);
+    return false;
+  }
+  if (parent_host == ".") {
+    if (!HostWorkingDirectory(absolute)) {
+      close(parent_fd);
+      return false;
+    }
+  } else {
+    absolute = parent_host;
+  }
+  // mkdtemp makes the directory with mode 0700 under a name no one else has.
+  std::string pattern = absolute + (absolute == "/" ? "" : "/") + kPrefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    close(parent_fd);
+    return false;
+  }
+  const std::string made(name.data());
+  const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int lock_fd = fd < 0 ? -1 : openat(fd, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0 ||
+      renameat(fd, kNewLockName, fd, kLockName) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    if (lock_fd >= 0) close(lock_fd);
+    if (fd >= 0) {
+      unlinkat(fd, kNewLockName, 0);
+      close(fd);
+    }
+    rmdir(made.c_str());
+    close(parent_fd);
+    return false;
+  }
+  state.owner = ProcessId();
+  ChangedAll();
+  state.fd = fd;
+  state.lock_fd = lock_fd;
+  state.parent_device = parent_info.st_dev;
+  state.parent_inode = parent_info.st_ino;
+  state.path = made;
+  if (!swept_any || swept_device != parent_info.st_dev || swept_inode != parent_info.st_ino) {
+    SweepDeadRuns(parent_fd);
+    swept_any = true;
+    swept_device = parent_info.st_dev;
+    swept_inode = parent_info.st_ino;
+  }
+  close(parent_fd);
+  return true;
+}
+
+}  // namespace
+
+void WorkDirectoryReady() {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) Make(".");
+}
+
+void WorkDirectoryReadyIn(const std::string& parent_host) {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) Make(parent_host);
+}
+
+void WorkDirectoryFollowCurrent() {
+  ForgetInherited();
+  if (state.fd < 0) return;
+  struct stat here;
+  if (stat(".", &here) != 0) return;
+  if (here.st_dev == state.parent_device && here.st_ino == state.parent_inode) return;
+  WorkDirectoryRemove();
+}
+
+void WorkDirectoryRemove() {
+  ForgetInherited();
+  WorkFilesCloseKept();
+  ChangedAll();
+  if (state.fd < 0) return;
+  const std::size_t slash = state.path.rfind('/');
+  const std::string parent = slash == 0 ? "/" : state.path.substr(0, slash);
+  const int parent_fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd >= 0) {
+    struct stat info;
+    // Only the directory that still stands where it was made.
+    if (fstat(parent_fd, &info) == 0 && info.st_dev == state.parent_device && info.st_ino == state.parent_inode) {
+      EmptyAndRemove(parent_fd, state.path.c_str() + slash + 1, state.fd);
+    }
+    close(parent_fd);
+  }
+  close(state.fd);
+  if (state.lock_fd >= 0) close(state.lock_fd);
+  state = WorkDirectoryState{};
+}
+
+std::string WorkDirectoryPath() {
+  ForgetInherited();
+  return state.path;
+}
+
+int WorkDirectoryDescriptor() {
+  WorkDirectoryReady();
+  return state.fd;
+}
+
+// The directory when the run has one; a run without one has no work file.
+static int ExistingDescriptor() {
+  ErrorCode = 0;
+  ForgetInherited();
+  if (state.fd < 0) ErrorCode = kErrFileNotFound;
+  return state.fd;
+}
+
+void WorkFileDelete(const std::string& name) {
+  // A harness's memory file set holds the work files by their names.
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileDelete(name);
+    return;
+  }
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  Changed(name);
+  if (KeptEntry* entry = KeptNamed(name)) {
+    if (MakeSpare(fd, *entry)) return;
+    CloseKept(*entry);
+  }
+  if (unlinkat(fd, name.c_str(), 0) != 0) ErrorCode = WorkFileErrorFromHost(errno);
+}
+
+std::uint8_t WorkFileErrorFromHost(int host_errno) {
+  return host_errno == ENOENT ? std::uint8_t{kErrFileNotFound} : DosErrorFromHost(host_errno, "");
+}
+
+void WorkFileRename(const std::string& from, const std::string& to) {
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileRename(from, to);
+    return;
+  }
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+    ErrorCode = WorkFileErrorFromHost(errno);
+    return;
+  }
+  Changed(from);
+  Changed(to);
+  if (from == to) return;
+  // The file replaced at `to` is gone; the one kept for `from` goes by `to`.
+  CloseKeptNamed(to);
+  if (KeptEntry* entry = KeptNamed(from)) entry->name = to;
+}
+
+namespace {
+
+// Takes the work file's name away once the picture has its own. A name
+// that stayed would make the next work file of that name the picture
+// itself, so failing here ends the run.
+void ForgetWorkName(int dir_fd, const std::string& name) {
+  if (unlinkat(dir_fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, "");
+}
+
+// Puts the work file at target without renaming it across directories: a
+// rename from one directory to another takes a lock of the whole file
+// system, which the workers of a parallel batch, each publishing from its
+// own work directory, all wait for. A link made in the target's directory
+// takes only that directory's; over an existing file, a link under a hidden
+// name there is renamed over it within the directory, so the file at target
+// is always the old one or the whole new one. False, with nothing changed,
+// when no link can be made (a file system without them): the caller then
+// renames.
+bool PublishByLink(int dir_fd, const std::string& name, const std::string& target) {
+  if (linkat(dir_fd, name.c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
+    ForgetWorkName(dir_fd, name);
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string hidden = directory + state.path.substr(state.path.rfind('/') + 1) + ".new";
+  // A name that stands there already is never followed or replaced.
+  if (linkat(dir_fd, name.c_str(), AT_FDCWD, hidden.c_str(), 0) != 0) return false;
+  if (renameat(AT_FDCWD, hidden.c_str(), AT_FDCWD, target.c_str()) != 0) {
+    ErrorCode = DosErrorFromHost(errno, target);
+    unlink(hidden.c_str());
+    return true;
+  }
+  ForgetWorkName(dir_fd, name);
+  return true;
+}
+
+}  // namespace
+
+void WorkFilePublish(const std::string& name, const std::string& dos_path) {
+  if (MemoryFilesInUse()) {
+    ErrorCode = MemoryFileRename(name, dos_path);
+    return;
+  }
+  const int fd = ExistingDescriptor();
+  if (fd < 0) return;
+  // Published, the file is the user's: no descriptor of it stays.
+  CloseKeptNamed(name);
+  Changed(name);
+  std::string target;
+  if (!ResolveDosPath(dos_path, target)) return;
+  if (!FsMayReplace(target)) return;
+  if (PublishByLink(fd, name, target)) return;
+  if (renameat(fd, name.c_str(), AT_FDCWD, target.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, target);
+}
+
+bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file) {
+  ForgetInherited();
+  KeptEntry* entry = KeptNamed(name);
+  if (entry == nullptr) return false;
+  if (writing && !entry->file.writable) {
+    CloseKept(*entry);
+    return false;
+  }
+  file = entry->file;
+  *entry = KeptEntry{};
+  return true;
+}
+
+void WorkFileKeep(const std::string& name, const KeptWorkFile& file) {
+  ForgetInherited();
+  if (state.fd < 0 || !UnchangedSince(name, file.names_epoch)) {
+    // Its name may have changed while it was open: nothing to keep.
+    close(file.fd);
+    return;
+  }
+  CloseKeptNamed(name);
+  KeptEntry* slot = &kept[0];
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd < 0) {
+      slot = &entry;
+      break;
+    }
+    if (entry.used < slot->used) slot = &entry;
+  }
+  CloseKept(*slot);
+  slot->name = name;
+  slot->file = file;
+  slot->used = ++kept_clock;
+}
+
+void WorkFilesCloseKept() {
+  for (KeptEntry& entry : kept) CloseKept(entry);
+  // A spare's file stays in the directory until its name is taken again.
+  for (KeptEntry& entry : spares) CloseKept(entry);
+}
+
+bool WorkFileTakeSpare(const std::string& name, KeptWorkFile& file) {
+  ForgetInherited();
+  if (state.fd < 0 || !spares_possible) return false;
+  for (KeptEntry& spare : spares) {
+    if (spare.file.fd < 0) continue;
+    // Never over a file of that name: the create then opens that one.
+    if (renameat2(state.fd, spare.name.c_str(), state.fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EINVAL || errno == ENOSYS) spares_possible = false;
+      if (errno != ENOENT) return false;
+      CloseKept(spare);  // gone from under its name
+      continue;
+    }
+    Changed(name);
+    file = spare.file;
+    spare = KeptEntry{};
+    return true;
+  }
+  return false;
+}
+
+unsigned long long WorkDirectoryNamesEpoch() { return names_epoch; }
+
+void WorkFileCloseKeptFile(dev_t device, ino_t inode) {
+  for (KeptEntry& entry : kept) {
+    if (entry.file.fd >= 0 && entry.file.device == device && entry.file.inode == inode) CloseKept(entry);
+  }
+}
+
+bool WorkFileKeptDescriptor(const std::string& name, KeptWorkFile& file) {
+  ForgetInherited();
+  const KeptEntry* entry = KeptNamed(name);
+  if (entry == nullptr) return false;
+  file = entry->file;
+  return true;
+}

@@ -1,3 +1,0 @@
-#include "platform/error_code.h"
-
-std::uint8_t ErrorCode = 0;

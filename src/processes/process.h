@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+// Opens descriptors 0, 1 and 2 on /dev/null where they are closed, so that
+// no file the program opens takes their place (console text would land in
+// it). Called before anything else.
+void ProcessOpenStandardDescriptors();
+
+// Ctrl-C, SIGTERM and SIGHUP only set a flag; the program ends through its
+// ordinary ending path when it next looks for input or counts progress.
+// A write past the file-size limit fails like any other (SIGXFSZ ignored),
+// and a vanished pipe reader kills nothing (SIGPIPE ignored).
+void ProcessInstallSignalHandlers();
+// The number of the first signal received, or 0.
+int ProcessPendingSignal();
+void ProcessClearPendingSignal();
+
+// Gives the memory the process has freed back to the system.
+void ProcessReleaseFreedMemory();
+
+// Ends the process: closes every file slot, restores the terminal (showing
+// last_words on the restored terminal where needed) and exits with status.
+[[noreturn]] void ProcessExit(int status, const std::string& last_words);
