@@ -1,4 +1,4 @@
-// Fuzz target: the command line's options (getopt_long through the option
+// Fuzz target: the command line's options (the GNU-style scan through the option
 // table). Input: the arguments, separated by zero bytes. The parse must
 // either fail with one line naming an argument's option, or hand back every
 // argument that is not an option as an operand, in order, and every

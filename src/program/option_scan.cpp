@@ -1,70 +1,106 @@
 #include "program/option_scan.h"
 
-#include <getopt.h>
-
 #include <cstring>
 
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The rule a long option names: its whole name, else the only rule whose
+// name it begins. nullptr when none or several do.
+const OptionRule* FindLong(const std::vector<OptionRule>& rules, const std::string& name) {
+  const OptionRule* prefixed = nullptr;
+  int prefix_count = 0;
+  for (const OptionRule& rule : rules) {
+    if (rule.LongName == nullptr) continue;
+    if (name == rule.LongName) return &rule;
+    if (!name.empty() && std::strncmp(rule.LongName, name.c_str(), name.size()) == 0) {
+      prefixed = &rule;
+      ++prefix_count;
+    }
+  }
+  return prefix_count == 1 ? prefixed : nullptr;
+}
+
+const OptionRule* FindShort(const std::vector<OptionRule>& rules, char letter) {
+  for (const OptionRule& rule : rules) {
+    if (rule.ShortName != 0 && rule.ShortName == letter) return &rule;
+  }
+  return nullptr;
+}
+
+void Fail(OptionScan& scan, OptionScanFailure failure, const std::string& offending) {
+  scan.Failure = failure;
+  scan.Offending = offending;
+}
+
+}  // namespace
+
+// Reads the arguments in order: "--" ends the options, "-" alone is an
+// operand, "--name[=value]" is a long option, and "-abc" a cluster of short
+// options in which one that takes a value takes the rest of the cluster or
+// the next argument.
 OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionRule>& rules) {
   OptionScan scan;
-  // "-": operands come back in place (code 1) whatever POSIXLY_CORRECT says,
-  // so options may stand anywhere before "--"; ":": a missing value is told
-  // apart from an unknown option, and getopt prints nothing.
-  std::string short_options = "-:";
-  std::vector<option> long_options;
-  for (const OptionRule& rule : rules) {
-    if (rule.ShortName != 0) {
-      short_options += rule.ShortName;
-      if (rule.TakesValue) short_options += ':';
+  int i = 0;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
     }
-    if (rule.LongName != nullptr) {
-      long_options.push_back(option{rule.LongName, rule.TakesValue ? required_argument : no_argument, nullptr,
-                                    rule.ShortName != 0 ? rule.ShortName : 256 + rule.Id});
-    }
-  }
-  long_options.push_back(option{nullptr, 0, nullptr, 0});
-
-  // getopt wants the program name first and may reorder the pointers: it
-  // works on a copy.
-  std::vector<char*> args;
-  char program_name[] = "nevrath";
-  args.push_back(program_name);
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  const int count = static_cast<int>(args.size()) - 1;
-
-  opterr = 0;
-  optind = 0;  // a fresh scan, even after an earlier one
-  for (;;) {
-    const int previous = optind == 0 ? 1 : optind;
-    const int code = getopt_long(count, args.data(), short_options.c_str(), long_options.data(), nullptr);
-    if (code == -1) break;
-    if (code == 1) {
-      scan.Operands.push_back(optarg);
+    if (arg.size() < 2 || arg[0] != '-') {
+      scan.Operands.push_back(arg);
       continue;
     }
-    if (code == '?' || code == ':') {
-      scan.Failure = code == '?' ? OptionScanFailure::Unknown : OptionScanFailure::MissingValue;
-      // A short option is named by its letter; a long one as typed, without
-      // any "=value".
-      const char* typed = args[previous];
-      if (std::strncmp(typed, "--", 2) == 0) {
-        scan.Offending.assign(typed, std::strcspn(typed, "="));
-        // A known long option given "=value" it does not take.
-        if (code == '?' && optopt != 0 && std::strchr(typed, '=') != nullptr) {
-          scan.Failure = OptionScanFailure::UnwantedValue;
-        }
-      } else {
-        scan.Offending = std::string("-") + static_cast<char>(optopt);
+    if (StartsWith(arg, "--")) {
+      const std::size_t equals = arg.find('=');
+      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const std::string typed = arg.substr(0, equals);
+      const OptionRule* rule = FindLong(rules, name);
+      if (rule == nullptr) {
+        Fail(scan, OptionScanFailure::Unknown, typed);
+        return scan;
       }
-      return scan;
+      OptionUse use{rule->Id, ""};
+      if (equals != std::string::npos) {
+        if (!rule->TakesValue) {
+          Fail(scan, OptionScanFailure::UnwantedValue, typed);
+          return scan;
+        }
+        use.Value = arg.substr(equals + 1);
+      } else if (rule->TakesValue) {
+        if (i + 1 >= argc) {
+          Fail(scan, OptionScanFailure::MissingValue, typed);
+          return scan;
+        }
+        use.Value = argv[++i];
+      }
+      scan.Options.push_back(use);
+      continue;
     }
-    for (const OptionRule& rule : rules) {
-      if (code == rule.ShortName || code == 256 + rule.Id) {
-        scan.Options.push_back(OptionUse{rule.Id, optarg != nullptr ? optarg : ""});
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      const OptionRule* rule = FindShort(rules, arg[at]);
+      if (rule == nullptr) {
+        Fail(scan, OptionScanFailure::Unknown, std::string("-") + arg[at]);
+        return scan;
+      }
+      OptionUse use{rule->Id, ""};
+      if (rule->TakesValue) {
+        if (at + 1 < arg.size()) {
+          use.Value = arg.substr(at + 1);
+        } else if (i + 1 < argc) {
+          use.Value = argv[++i];
+        } else {
+          Fail(scan, OptionScanFailure::MissingValue, std::string("-") + arg[at]);
+          return scan;
+        }
+        scan.Options.push_back(use);
         break;
       }
+      scan.Options.push_back(use);
     }
   }
-  for (int i = optind; i < count; ++i) scan.Operands.push_back(args[i]);
+  for (; i < argc; ++i) scan.Operands.push_back(argv[i]);
   return scan;
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-// GNU-style options (getopt_long): short options, long options and their
+// GNU-style options, as getopt_long reads them: short options, long options and their
 // unambiguous prefixes, options anywhere before "--", and "--" ending them
 // so every later argument is an operand however it begins.
 struct OptionRule {
