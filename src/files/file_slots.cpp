@@ -10,7 +10,7 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
-#include "files/memory_files.h"
+#include "files/file_store.h"
 #include "files/process_id.h"
 #include "files/slot_storage.h"
 #include "files/work_directory.h"
@@ -26,7 +26,7 @@ constexpr std::uint32_t kWindowSize = 64 * 1024;
 
 struct Slot {
   int fd = -1;
-  // The host's file calls, or the memory file set's (memory_files.h).
+  // The host's file calls, or those of an installed store (file_store.h).
   const SlotStorage* storage = &kHostFileStorage;
   SlotMode mode = SlotMode::Closed;
   // kWindowSize for a regular file that no other slot holds; 0 sends every
@@ -493,12 +493,11 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
     ErrorCode = kErrSlotInUse;
     return nullptr;
   }
-  if (MemoryFilesInUse()) {
-    // The memory set names its files exactly as given, work files too.
+  if (const FileStore* store = InstalledFileStore()) {
     int handle = -1;
-    ErrorCode = MemoryFileOpen(host, flags, handle);
+    ErrorCode = store->Open(host, flags, handle);
     if (ErrorCode != 0) return nullptr;
-    return Adopt(slot, handle, mode, cut, &kMemoryFileStorage) ? s : nullptr;
+    return Adopt(slot, handle, mode, cut, store->Handles) ? s : nullptr;
   }
   // O_NONBLOCK keeps a named pipe from stalling the open; it is refused below.
   const int fd = openat(dir_fd, host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
@@ -509,7 +508,7 @@ Slot* OpenHostAt(int slot, int dir_fd, const std::string& host, SlotMode mode, i
   return Adopt(slot, fd, mode, cut) ? s : nullptr;
 }
 
-// Takes an open descriptor (or memory file handle) into the slot; closes it
+// Takes an open descriptor (or a store's handle) into the slot; closes it
 // on failure.
 bool Adopt(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* storage) {
   struct stat info;
@@ -566,7 +565,7 @@ bool AdoptKnown(int slot, int fd, SlotMode mode, Cut cut, const SlotStorage* sto
 // when there is one. flags are the open's; a kept file exists, so O_CREAT
 // needs nothing more.
 void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, Cut cut) {
-  if (MemoryFilesInUse()) {
+  if (InstalledFileStore() != nullptr) {
     OpenHostAt(slot, AT_FDCWD, name, mode, flags, cut);
     return;
   }
@@ -594,7 +593,7 @@ void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, C
 }
 
 void OpenHost(int slot, const std::string& dos_path, SlotMode mode, int flags, Cut cut) {
-  if (MemoryFilesInUse()) {
+  if (InstalledFileStore() != nullptr) {
     OpenHostAt(slot, AT_FDCWD, dos_path, mode, flags, cut);
     return;
   }
@@ -688,8 +687,8 @@ void SlotOpen(int slot, const std::string& dos_path, SlotMode mode) {
 
 void SlotOpenKept(int slot, KeptFile& kept, const std::string& dos_path, SlotMode mode) {
   ErrorCode = 0;
-  // A memory file cannot change under the run: it is simply opened again.
-  if (MemoryFilesInUse()) {
+  // A stored file cannot change under the run: it is simply opened again.
+  if (InstalledFileStore() != nullptr) {
     SlotOpen(slot, dos_path, mode);
     return;
   }

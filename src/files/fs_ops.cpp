@@ -9,7 +9,7 @@
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
-#include "files/memory_files.h"
+#include "files/file_store.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ bool StatDosPath(const std::string& dos_path, struct stat& info) {
 
 void FsDelete(const std::string& dos_path) {
   ErrorCode = 0;
-  if (MemoryFilesInUse()) {
-    ErrorCode = MemoryFileDelete(dos_path);
+  if (const FileStore* store = InstalledFileStore()) {
+    ErrorCode = store->Delete(dos_path);
     return;
   }
   std::string host;
@@ -38,8 +38,8 @@ void FsDelete(const std::string& dos_path) {
 
 void FsRename(const std::string& from_dos_path, const std::string& to_dos_path) {
   ErrorCode = 0;
-  if (MemoryFilesInUse()) {
-    ErrorCode = MemoryFileRename(from_dos_path, to_dos_path);
+  if (const FileStore* store = InstalledFileStore()) {
+    ErrorCode = store->Rename(from_dos_path, to_dos_path);
     return;
   }
   std::string from;

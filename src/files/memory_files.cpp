@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/error_code.h"
+#include "files/file_store.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ struct MemoryFile {
   std::vector<std::uint8_t> bytes;
 };
 
-bool set_in_use = false;
 MemoryFile files[kMemoryFileCount];
 
 MemoryFile* Named(const std::string& name) {
@@ -150,20 +150,18 @@ const SlotStorage kMemoryFileStorage = {ReadAt, WriteAt, Truncate, Status, Close
 
 void MemoryFilesBegin() {
   MemoryFilesEnd();
-  set_in_use = true;
+  InstallFileStore(&kMemoryFileStore);
 }
 
 void MemoryFilesEnd() {
   for (MemoryFile& file : files) Clear(file);
-  set_in_use = false;
+  if (InstalledFileStore() == &kMemoryFileStore) InstallFileStore(nullptr);
 }
 
 void MemoryFilesRelease() {
   MemoryFilesEnd();
   for (MemoryFile& file : files) file = MemoryFile{};
 }
-
-bool MemoryFilesInUse() { return set_in_use; }
 
 void MemoryFileView(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
   if (MemoryFile* old = Named(name)) Unname(*old);
@@ -210,3 +208,5 @@ std::uint8_t MemoryFileRename(const std::string& from, const std::string& to) {
   file->name = to;
   return 0;
 }
+
+const FileStore kMemoryFileStore = {&kMemoryFileStorage, MemoryFileOpen, MemoryFileDelete, MemoryFileRename};

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // Where the bytes of an open file slot live: a host file descriptor, or a
-// file held in memory (memory_files.h). Each entry behaves as the POSIX call
+// file of an installed store (file_store.h). Each entry behaves as the POSIX call
 // it stands for (pread, pwrite, ftruncate, fstat, close) on the handle the
 // open gave, including -1 with errno on failure, so the slots treat both
 // alike.

@@ -17,7 +17,7 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
-#include "files/memory_files.h"
+#include "files/file_store.h"
 #include "files/process_id.h"
 
 namespace {
@@ -328,9 +328,9 @@ static int ExistingDescriptor() {
 }
 
 void WorkFileDelete(const std::string& name) {
-  // A harness's memory file set holds the work files by their names.
-  if (MemoryFilesInUse()) {
-    ErrorCode = MemoryFileDelete(name);
+  // A store holds the work files by their names.
+  if (const FileStore* store = InstalledFileStore()) {
+    ErrorCode = store->Delete(name);
     return;
   }
   const int fd = ExistingDescriptor();
@@ -348,8 +348,8 @@ std::uint8_t WorkFileErrorFromHost(int host_errno) {
 }
 
 void WorkFileRename(const std::string& from, const std::string& to) {
-  if (MemoryFilesInUse()) {
-    ErrorCode = MemoryFileRename(from, to);
+  if (const FileStore* store = InstalledFileStore()) {
+    ErrorCode = store->Rename(from, to);
     return;
   }
   const int fd = ExistingDescriptor();
@@ -407,8 +407,8 @@ bool PublishByLink(int dir_fd, const std::string& name, const std::string& targe
 }  // namespace
 
 void WorkFilePublish(const std::string& name, const std::string& dos_path) {
-  if (MemoryFilesInUse()) {
-    ErrorCode = MemoryFileRename(name, dos_path);
+  if (const FileStore* store = InstalledFileStore()) {
+    ErrorCode = store->Rename(name, dos_path);
     return;
   }
   const int fd = ExistingDescriptor();

@@ -16,7 +16,7 @@
 #include "extract/image_decoders.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
-#include "files/memory_files.h"
+#include "files/file_store.h"
 #include "files/name_cache.h"
 #include "fuzz_seeds.h"
 #include "output/page_encoding.h"
@@ -84,7 +84,7 @@ struct ProgramState {
   ChooserRecord chooser = Chooser;
   ScreenModel screen = Screen;
   SlotMode slots[kSlotCount] = {SlotModeOf(1), SlotModeOf(2), SlotModeOf(3)};
-  bool memory_files = MemoryFilesInUse();
+  const FileStore* file_store = InstalledFileStore();
   int pending_signal = ProcessPendingSignal();
 
   // The names of the records that differ from other's.
@@ -113,7 +113,7 @@ struct ProgramState {
     note(chooser == other.chooser, "Chooser");
     note(screen == other.screen, "Screen");
     note(std::equal(slots, slots + kSlotCount, other.slots), "the slots");
-    note(memory_files == other.memory_files, "the memory files");
+    note(file_store == other.file_store, "the file store");
     note(pending_signal == other.pending_signal, "the pending signal");
     return names;
   }
