@@ -30,6 +30,7 @@ bool ReadFailed() { return CaughtFailure.Code != 0; }
 void ListPicture(ListedSet& set) {
   if (PlanPicture(Conversion.PictureWidth, Conversion.PictureHeight)) {
     set.Pictures.push_back({FormOutputName(), PicturePlan.Width, PicturePlan.Height});
+    TakeFormedName();
   }
   RestoreAfterSinglePairImage();
 }

@@ -54,19 +54,10 @@ void ImageCopied(std::uint32_t offset, std::uint32_t stride) {
 }
 void CanvasPromoted() { run.promoted = true; }
 
-// The name the writer is about to give, without taking the number it uses.
-std::string NextPictureName() {
-  const std::int16_t number = Conversion.PictureNumber;
-  const std::int16_t wall = SetSettings.WallNumber;
-  std::string name = FormOutputName();
-  Conversion.PictureNumber = number;
-  SetSettings.WallNumber = wall;
-  return name;
-}
-
 bool WriteAndObserve(const FinishedPage& page) {
   ReferencePicture picture;
-  picture.Name = NextPictureName();
+  // The name the writer is about to give.
+  picture.Name = FormOutputName();
   PlanPicture(page.Width, page.Height);
   picture.Plan = PicturePlan;
   if (run.promoted) {
