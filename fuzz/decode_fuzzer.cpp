@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TrappedRun end = RunTrappingTheEnding(WalkArchive);
   if (end.ended && decoding && expected.enough) {
-    ImageFinding(("the program ended (" + Ending.ErrorWords + ") where the reference decoded").c_str());
+    ImageFinding(("the program ended (" + end.error_words + ") where the reference decoded").c_str());
   }
   if (end.ended && end.status != 1) FuzzFinding("the walk ended with status " + std::to_string(end.status));
 

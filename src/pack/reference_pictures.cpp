@@ -71,18 +71,33 @@ bool WriteAndObserve(const FinishedPage& page) {
   return written;
 }
 
-const PictureWriter kObservingWriter = {".pcx", WriteAndObserve, nullptr};
+const PictureWriter kObservingWriter = {".pcx", WriteAndObserve};
+
+// The conversion's writer and observer are the packer's while it runs, and
+// the run's again however it ends.
+class ObservingConversion {
+ public:
+  ObservingConversion() : writer_(PictureOutput.Writer) {
+    PictureOutput.Writer = &kObservingWriter;
+    CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
+  }
+  ~ObservingConversion() {
+    CompositionObserver = CompositionObserverRecord{};
+    PictureOutput.Writer = writer_;
+  }
+  ObservingConversion(const ObservingConversion&) = delete;
+  ObservingConversion& operator=(const ObservingConversion&) = delete;
+
+ private:
+  const PictureWriter* writer_;
+};
 
 }  // namespace
 
 ObservedConversion ConvertAndObserve() {
   run = ObservedRun{};
-  const PictureWriter* writer = PictureOutput.Writer;
-  PictureOutput.Writer = &kObservingWriter;
-  CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
+  const ObservingConversion observing;
   Frontend.AskAboutSets = 0;
   ConvertArchive();
-  CompositionObserver = CompositionObserverRecord{};
-  PictureOutput.Writer = writer;
   return std::move(run.seen);
 }

@@ -13,7 +13,7 @@
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
 
-void RunPackCommand(const ProgramOptions& options) {
+int RunPackCommand(const ProgramOptions& options) {
   PackOptions pack;
   pack.FromDirectory = options.From;
   if (options.OutputDirectoryGiven) pack.OutputDirectory = options.OutputDirectory;
@@ -22,7 +22,7 @@ void RunPackCommand(const ProgramOptions& options) {
     pack.Format = PictureFormat::Png;
   } else if (!options.Format.empty() && options.Format != "pcx") {
     WriteErrorLine("nevrath: --format takes png or pcx, not '" + options.Format + "'");
-    ProcessExit(2, "");
+    return 2;
   }
   std::vector<std::string> names;
   for (const std::string& operand : options.Operands) {
@@ -35,5 +35,5 @@ void RunPackCommand(const ProgramOptions& options) {
   OpenConsole();
   Startup.TickInterval = 64;
   LoadSettings();
-  ProcessExit(PackArchives(names, pack), "");
+  return PackArchives(names, pack);
 }

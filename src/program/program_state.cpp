@@ -18,7 +18,6 @@
 
 void RegisterEndingSteps() {
   EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles;
-  EndingSteps.EndProcess = ProcessExit;
 }
 
 void ResetProgramState() {
