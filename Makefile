@@ -1,9 +1,9 @@
 # Thin wrapper around CMake. `make run` builds and starts the program,
-# `make test` builds and runs every test, then the tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
-# a few seconds each. `make fuzz` builds the
-# libFuzzer targets with clang and runs each for FUZZ_SECONDS; `make bench`
-# runs the benchmarks on a Release build.
+# `make test` builds and runs every test, each test binary once more with
+# its cases shuffled, then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a few seconds each.
+# `make fuzz` builds the libFuzzer targets with clang and runs each for
+# FUZZ_SECONDS; `make bench` runs the benchmarks on a Release build.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -34,6 +34,7 @@ test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	bash scripts/shuffled-tests.sh $(BUILD)
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEVRATH_SANITIZE=ON
