@@ -25,8 +25,6 @@ void MemoryFilesBegin();
 // set, so a harness that runs thousands of inputs does not map fresh memory
 // for each.
 void MemoryFilesEnd();
-// MemoryFilesEnd, and the kept storage freed too.
-void MemoryFilesRelease();
 
 // Puts a read-only file over bytes that outlive its use (replacing a file
 // of that name).

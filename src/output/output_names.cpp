@@ -139,7 +139,7 @@ const std::string* LastWriter(const std::string& directory, const std::string& f
       if (run.numbered != !digits.empty()) continue;
       std::int16_t number = 0;
       if (run.numbered) {
-        if (digits.size() > 9) continue;
+        // The stems asked about are formed here: their digits fit a number.
         const long value = std::stol(digits);
         if (value < run.first || value > run.last) continue;
         number = static_cast<std::int16_t>(value);
@@ -207,16 +207,16 @@ void TakeFormedName() {
   long_names_for = formed.long_names_for;
 }
 
-const std::string& TakenOutputName() { return taken_name; }
-const std::string& TakenByArchive() { return taken_by; }
+namespace {
 
-void NotePictureWritten(const std::string& name) {
-  // The picture was written where its name was formed, just before.
+// Records that the picture named by the last FormOutputName was written,
+// where its name was formed, just before.
+void NotePictureWritten() {
   const std::string& directory = formed_directory;
   const std::string archive = LowerAscii(Frontend.ArchiveName);
   const unsigned long order = ++pictures_written;
-  if (LowerAscii(FullName(formed)) != LowerAscii(name) || (formed.numbered && formed.number <= 0)) {
-    odd_names_in[directory][LowerAscii(name)] = archive;
+  if (formed.numbered && formed.number <= 0) {
+    odd_names_in[directory][LowerAscii(FullName(formed))] = archive;
     return;
   }
   std::vector<NameRun>& runs = written_in[directory][PrefixKey(formed.prefix)];
@@ -231,6 +231,8 @@ void NotePictureWritten(const std::string& name) {
   }
   runs.push_back(NameRun{archive, formed.numbered, formed.whole_base, formed.number, formed.number, order});
 }
+
+}  // namespace
 
 void ResetOutputNames() {
   written_in.clear();
@@ -250,7 +252,7 @@ void NameFinishedPicture() {
   // of that name is never half written, and a link there is replaced.
   WorkFilePublish(kBigTmp, name);
   CheckError();
-  NotePictureWritten(name);
+  NotePictureWritten();
   PrintText("Success!");
   if (!taken_name.empty()) PrintText(" Named " + name + ": " + taken_name + " is " + taken_by + "'s");
   EndLine();

@@ -18,12 +18,6 @@ std::string FormOutputName();
 // taken, and an archive whose names fell back to its whole base name keeps
 // that rule for the rest of its pictures.
 void TakeFormedName();
-// The name the last FormOutputName would have given but another archive of
-// this run had taken, and that archive; both "" when the usual name served.
-const std::string& TakenOutputName();
-const std::string& TakenByArchive();
-// Records that the picture just named was written.
-void NotePictureWritten(const std::string& name);
 // Every prefix the pictures of an archive (its name as listed) can be named
 // with: each name is one of them followed by digits or nothing, and the
 // extension. Two archives can only give the same name when a prefix of one
