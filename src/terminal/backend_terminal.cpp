@@ -273,7 +273,6 @@ class TerminalBackend final : public ConsoleBackend {
   void BuildGlyphs();
   void SetUpColours();
   void Show();
-  bool BottomRowInUse() const;
   void PlaceView(bool repaint);
   void DrawCell(int row, int col, const ScreenCell& cell);
   void ShowSizeNotice();
@@ -444,24 +443,10 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
   mvadd_wch(row, col, &drawn);  // the bottom-right cell reports ERR yet is drawn
 }
 
-// Row 24 is in use while it holds text or the cursor: a conversion's lines
-// scroll there.
-bool TerminalBackend::BottomRowInUse() const {
-  if (Screen.cursor_row == kScreenRows - 1) return true;
-  for (const ScreenCell& cell : Screen.cells[kScreenRows - 1]) {
-    if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF) return true;
-  }
-  return false;
-}
-
 // Places the model on the terminal; a change of place repaints everything.
 void TerminalBackend::PlaceView(bool repaint) {
-  const TerminalViewport view = ChooseViewport(LINES, COLS, BottomRowInUse());
-  if (!repaint && view.fits == view_.fits && view.first_model_row == view_.first_model_row &&
-      view.row_offset == view_.row_offset && view.column_offset == view_.column_offset &&
-      view.shown_rows == view_.shown_rows) {
-    return;
-  }
+  const TerminalViewport view = ChooseViewport(LINES, COLS, ReadScreenActivity(Screen));
+  if (!repaint && view == view_) return;
   view_ = view;
   erase();
   shadow_valid_ = false;
@@ -471,7 +456,10 @@ void TerminalBackend::PlaceView(bool repaint) {
 // Draws only the cells that differ from what the terminal already shows.
 void TerminalBackend::Show() {
   if (closed_) return;
-  if (view_.fits && view_.shown_rows < kScreenRows) PlaceView(false);
+  // A window shorter than the model follows what is written and the cursor.
+  if (view_.fits && view_.shown_rows < kScreenRows && (model_changed_ || Screen.cursor_row != shown_cursor_row_)) {
+    PlaceView(false);
+  }
   if (!view_.fits) return;
   bool drawn = false;
   const int first = view_.first_model_row;

@@ -160,9 +160,9 @@ else
   fail "interrupt: the main menu did not appear"
 fi
 
-# 3. A terminal too short for even the 24 rows shows a notice until it is enlarged.
-start small 80 23
-if wait_for_text small "Terminal is 80 x 23; nevrath needs 80 x 24. Please enlarge the window."; then
+# 3. A terminal too short for even the 23 rows shows a notice until it is enlarged.
+start small 80 22
+if wait_for_text small "Terminal is 80 x 22; nevrath needs 80 x 23. Please enlarge the window."; then
   pass "small: the size notice is shown"
   tm resize-window -t small -x 80 -y 25
   if wait_for_text small "Number:"; then

@@ -50,7 +50,7 @@ expect_status $name 0
 name=tiny
 start_pane $name 60 20 xterm-256color
 expect_at $name 0 0 "Terminal is 60 x 20;" "the notice gives the size"
-expect_at $name 1 0 "nevrath needs 80 x 24." "and the size needed"
+expect_at $name 1 0 "nevrath needs 80 x 23." "and the size needed"
 key $name 2
 key $name 3
 sleep 0.2
