@@ -26,6 +26,7 @@
 #include "terminal/key_sequences.h"
 #include "terminal/last_words.h"
 #include "terminal/monotonic_clock.h"
+#include "terminal/screen_colours.h"
 #include "terminal/screen_model.h"
 #include "terminal/terminal_type.h"
 #include "terminal/terminal_viewport.h"
@@ -44,6 +45,22 @@ constexpr std::size_t kMaxPointerEvents = 64;
 // Colour numbers of the text palette (blue is 1) as curses numbers (red is 1).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// A description with this many colours takes red, green and blue values.
+constexpr int kDirectColours = 0x1000000;
+
+enum class ColourSource { Palette, Cube, Direct };
+
+// A text colour (0 to 15) as the terminal's colour number.
+int TerminalColour(int colour, ColourSource source) {
+  if (source == ColourSource::Palette) return kCursesColour[colour & 7] + (colour & 8);
+  const int entry = CubeEntryFor(colour);
+  if (source == ColourSource::Cube) return entry;
+  const Rgb rgb = CubeEntryRgb(entry);
+  const int value = (rgb.red << 16) | (rgb.green << 8) | rgb.blue;
+  // Direct values below 8 name the terminal's own first eight colours:
+  // black is sent as the nearest value that is not one of them.
+  return value < 8 ? 0x010101 : value;
+}
 
 // A rate limit driven by a call counter, so the clock is read rarely.
 class CallThrottle {
@@ -375,6 +392,9 @@ bool TerminalBackend::Open() {
 // A pair for every foreground on every background: pair number foreground
 // + 16 (or 8) x background. Pair 0, black on black, is made the terminal's
 // default pair, so the many 8-colour descriptions with only 64 pairs fit.
+// With 256 colours the sixteen are fixed entries of the colour cube, with
+// direct colour those entries' own values, so the screens look the same in
+// every terminal; with 8 or 16 the terminal's palette stays.
 void TerminalBackend::SetUpColours() {
   colours_ = 0;
   if (!has_colors() || start_color() != OK) return;
@@ -386,13 +406,15 @@ void TerminalBackend::SetUpColours() {
   } else {
     return;
   }
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  const ColourSource source = COLORS >= kDirectColours ? ColourSource::Direct
+                              : COLORS >= 256          ? ColourSource::Cube
+                                                       : ColourSource::Palette;
+  assume_default_colors(TerminalColour(0, source), TerminalColour(0, source));
   colours_ = foregrounds;
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < foregrounds; ++fg) {
       if (fg == 0 && bg == 0) continue;
-      const short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(static_cast<short>(fg + foregrounds * bg), curses_fg, kCursesColour[bg]);
+      init_extended_pair(fg + foregrounds * bg, TerminalColour(fg, source), TerminalColour(bg, source));
     }
   }
 }

@@ -109,13 +109,14 @@ if wait_for_text menu "Number:"; then
   expect_text_at menu 13 2 "Number: "
   cursor=$(cursor menu)
   if [ "$cursor" = 10,13 ]; then pass "menu: cursor behind \"Number: \""; else fail "menu: cursor at $cursor"; fi
+  # With 256 colours, green and cyan are the colour cube's entries 34 and 37.
   coloured=$(tm capture-pane -p -e -t menu)
-  if printf '%s\n' "$coloured" | sed -n 2p | grep -qE $'\e\\[[0-9;]*(32|38;5;2)[;m].*NEVRATH'; then
+  if printf '%s\n' "$coloured" | sed -n 2p | grep -qE $'\e\\[[0-9;]*38;5;34[;m].*NEVRATH'; then
     pass "menu: green title"
   else
     fail "menu: the title is not green: $(printf '%s\n' "$coloured" | sed -n 2p | od -c | head -5)"
   fi
-  if printf '%s\n' "$coloured" | sed -n 6p | grep -qE $'\e\\[[0-9;]*(36|38;5;6)[;m].*Current Input'; then
+  if printf '%s\n' "$coloured" | sed -n 6p | grep -qE $'\e\\[[0-9;]*38;5;37[;m].*Current Input'; then
     pass "menu: cyan text"
   else
     fail "menu: the menu text is not cyan"
@@ -212,8 +213,8 @@ for mouse in x10 sgr; do
   expect_text_at "$name" 0 0 "██Imported art (*.tlb) files in"
   expect_text_at "$name" 2 0 "█ alpha.tlb"
   expect_text_at "$name" 23 0 "██Selected file=alpha.tlb"
-  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'\e\\[36m\e\\[44m█'; then
-    pass "$name: the frame is cyan on blue"
+  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'\e\\[38;5;37m\e\\[48;5;19m█'; then
+    pass "$name: the frame is cyan on blue (the cube's entries 37 and 19)"
   else
     fail "$name: the frame is not cyan on blue"
   fi
