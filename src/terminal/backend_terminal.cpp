@@ -21,6 +21,7 @@
 #include <deque>
 #include <string>
 
+#include "terminal/block_glyphs.h"
 #include "terminal/console_backend.h"
 #include "terminal/cp437.h"
 #include "terminal/key_sequences.h"
@@ -82,11 +83,17 @@ class CallThrottle {
 };
 
 // How a code page 437 byte is drawn: a wide character, or a character of
-// the terminal's line-drawing set where the locale cannot show the glyph.
+// the terminal's line-drawing set where the locale cannot show the glyph;
+// blocks as blanks in reversed colours.
 struct Glyph {
   wchar_t wide = L'?';
   chtype line_drawing = 0;
+  bool reversed = false;
 };
+
+// A character of the terminal's line-drawing set that its description
+// really holds (ncurses puts an ASCII stand-in in place of one it lacks).
+bool InLineDrawingSet(chtype c) { return (c & A_ALTCHARSET) != 0; }
 
 // Line-drawing stand-ins for a locale that is not UTF-8.
 chtype LineDrawingFor(char32_t c) {
@@ -113,12 +120,6 @@ chtype LineDrawingFor(char32_t c) {
       return ACS_BTEE;
     case U'\u253C': case U'\u256C': case U'\u256A': case U'\u256B':
       return ACS_PLUS;
-    case U'\u2591':
-      return ACS_BOARD;
-    case U'\u2592': case U'\u2593':
-      return ACS_CKBOARD;
-    case U'\u2588': case U'\u2584': case U'\u2580': case U'\u258C': case U'\u2590': case U'\u25A0':
-      return ACS_BLOCK;
     case U'\u25B2': case U'\u2191':
       return ACS_UARROW;
     case U'\u25BC': case U'\u2193':
@@ -421,10 +422,20 @@ void TerminalBackend::SetUpColours() {
 
 void TerminalBackend::BuildGlyphs() {
   const bool utf8 = LocaleIsUtf8();
+  BlockMeans means;
+  means.has_board = InLineDrawingSet(ACS_BOARD);
+  means.has_checker_board = InLineDrawingSet(ACS_CKBOARD);
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t c = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
     Glyph& glyph = glyphs_[byte];
-    if (c < 0x80) {
+    means.locale_draws_it = utf8 && wcwidth(static_cast<wchar_t>(c)) == 1;
+    const BlockDrawing block = DrawBlockAs(c, means);
+    if (block != BlockDrawing::NotABlock) {
+      glyph.wide = block == BlockDrawing::Glyph ? static_cast<wchar_t>(c) : L' ';
+      glyph.reversed = block == BlockDrawing::ReversedBlank;
+      if (block == BlockDrawing::Board) glyph.line_drawing = ACS_BOARD;
+      if (block == BlockDrawing::CheckerBoard) glyph.line_drawing = ACS_CKBOARD;
+    } else if (c < 0x80) {
       glyph.wide = static_cast<wchar_t>(c);
     } else if (utf8 && wcwidth(static_cast<wchar_t>(c)) == 1) {
       glyph.wide = static_cast<wchar_t>(c);
@@ -455,6 +466,7 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
     if (bg != 0) attrs |= A_REVERSE;
   }
   const Glyph& glyph = glyphs_[cell.ch];
+  if (glyph.reversed) attrs ^= A_REVERSE;
   if (glyph.line_drawing != 0) {
     mvaddch(row, col, glyph.line_drawing | attrs | COLOR_PAIR(pair));
     return;

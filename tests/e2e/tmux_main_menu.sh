@@ -210,13 +210,15 @@ for mouse in x10 sgr; do
     tm send-keys -t "$name" C-c
     continue
   fi
-  expect_text_at "$name" 0 0 "██Imported art (*.tlb) files in"
-  expect_text_at "$name" 2 0 "█ alpha.tlb"
-  expect_text_at "$name" 23 0 "██Selected file=alpha.tlb"
-  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'\e\\[38;5;37m\e\\[48;5;19m█'; then
-    pass "$name: the frame is cyan on blue (the cube's entries 37 and 19)"
+  # The frame's full blocks are blanks in reversed colours: cyan (the
+  # colour cube's entry 37) on blue (19) reversed.
+  expect_text_at "$name" 0 0 "  Imported art (*.tlb) files in"
+  expect_text_at "$name" 2 0 "  alpha.tlb"
+  expect_text_at "$name" 23 0 "  Selected file=alpha.tlb"
+  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'^\e\\[7m\e\\[38;5;37m\e\\[48;5;19m  '; then
+    pass "$name: the frame is solid cyan"
   else
-    fail "$name: the frame is not cyan on blue"
+    fail "$name: the frame is not solid cyan: $(tm capture-pane -p -e -t "$name" | sed -n 1p | cat -v)"
   fi
   if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   tm send-keys -t "$name" Down
