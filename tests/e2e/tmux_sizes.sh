@@ -5,7 +5,8 @@
 #      the dialog and quit, each whole on the screen.
 #   2. 80 x 23, tmux's pane in an 80 x 24 window (its status line takes a
 #      row): the 23 rows around the cursor, the same whole flow, the lines
-#      of a conversion followed down as they scroll, the dialog.
+#      of a conversion followed down as they scroll, the dialog (one row
+#      fewer is the notice: tmux_main_menu.sh).
 #   3. A smaller terminal shows a notice with its size and the size needed;
 #      keys typed meanwhile are discarded; enlarged, the menu comes back.
 #   4. 132 x 43: the screen centred, the wheel moving the picker's selection
@@ -89,10 +90,6 @@ key $name End
 expect_cursor $name 19,10 "80 x 23: End selects the subdirectory"
 key $name Escape
 expect_at $name 13 2 "Number: " "80 x 23: Esc cancels the dialog"
-tm resize-window -t $name -x 80 -y 22
-expect_at $name 0 0 "Terminal is 80 x 22;" "one row fewer: the notice"
-tm resize-window -t $name -x 80 -y 23
-expect_at $name 13 2 "Number: " "80 x 23 again: the menu"
 key $name 3
 expect_status $name 0
 

@@ -63,24 +63,32 @@ echo \$? >"$WORK/status"
 EOF
 chmod +x "$WORK/run.sh"
 
+# An xterm titled TITLE runs SCRIPT; its log ($LOG) holds what the program
+# writes. The xterm takes the caller's environment (its locale too).
+open_xterm() { # title script xterm-options...
+  local title=$1 script=$2
+  shift 2
+  LOG=$WORK/$title.log
+  LOG_MARK=0
+  xterm -T "$title" "$@" -l -lf "$LOG" -e "$script" >"$WORK/$title.stderr" 2>&1 &
+  XTERM_PID=$!
+  window=$(xdotool search --sync --name "^$title\$" | head -1)
+  if [ -z "$window" ]; then
+    fail "no xterm window: $(cat "$WORK/$title.stderr")"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
 # Alt sends Esc before the key (as most terminals do); everything else is
 # xterm's default, its size too.
-xterm -T nevrath-xterm-test -xrm 'XTerm*metaSendsEscape: true' -l -lf "$WORK/output.log" \
-  -e "$WORK/run.sh" >"$WORK/xterm.log" 2>&1 &
-XTERM_PID=$!
-window=$(xdotool search --sync --name nevrath-xterm-test | head -1)
-if [ -z "$window" ]; then
-  fail "no xterm window: $(cat "$WORK/xterm.log")"
-  exit 1
-fi
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+open_xterm nevrath-xterm-test "$WORK/run.sh" -xrm 'XTerm*metaSendsEscape: true'
 
-# The log holds what the program wrote; a screen is there once its text is.
-LOG_MARK=0
-shown() { tail -c +$((LOG_MARK + 1)) "$WORK/output.log" 2>/dev/null | grep -qF -- "$1"; }
+# A screen is there once its text is in the log.
+shown() { tail -c +$((LOG_MARK + 1)) "$LOG" 2>/dev/null | grep -qF -- "$1"; }
 expect_screen() { # text what
   if wait_until shown "$1"; then pass "$2"; else fail "$2: \"$1\" never shown"; fi
-  LOG_MARK=$(stat -c %s "$WORK/output.log")
+  LOG_MARK=$(stat -c %s "$LOG")
 }
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
 # The window's cells: 80 x 24 inside a border of the same width on every
@@ -169,24 +177,15 @@ LANG=C LC_ALL=C "$BINARY"
 echo \$? >"$WORK/status-c"
 EOF
 chmod +x "$WORK/run-c.sh"
-LANG=C LC_ALL=C xterm -T nevrath-xterm-c -l -lf "$WORK/output-c.log" -e "$WORK/run-c.sh" >"$WORK/xterm-c.log" 2>&1 &
-XTERM_PID=$!
-window=$(xdotool search --sync --name nevrath-xterm-c | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-LOG_MARK=0
-shown() { tail -c +$((LOG_MARK + 1)) "$WORK/output-c.log" 2>/dev/null | grep -qF -- "$1"; }
-expect_screen() { # text what
-  if wait_until shown "$1"; then pass "$2"; else fail "$2: \"$1\" never shown"; fi
-  LOG_MARK=$(stat -c %s "$WORK/output-c.log")
-}
+LANG=C LC_ALL=C open_xterm nevrath-xterm-c "$WORK/run-c.sh"
 expect_screen "Select a number" "LANG=C: the main menu"
 keys 1
 expect_screen "Which method would you like to use?" "LANG=C: the conversion menu"
 keys 1
 expect_screen "Selected file=" "LANG=C: the picker"
 sleep 0.3
-if grep -qF '#' "$WORK/output-c.log"; then
-  fail "LANG=C: a \"#\" was written in place of a block: $(grep -aoE '.{0,20}#.{0,20}' "$WORK/output-c.log" | head -2 | cat -v)"
+if grep -qF '#' "$LOG"; then
+  fail "LANG=C: a \"#\" was written in place of a block: $(grep -aoE '.{0,20}#.{0,20}' "$LOG" | head -2 | cat -v)"
 else
   pass "LANG=C: no \"#\" written"
 fi
