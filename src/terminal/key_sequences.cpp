@@ -55,6 +55,26 @@ constexpr NumberKey kTildeNumbers[] = {
     {20, kScanF1 + 8},    {21, kScanF1 + 9},    {23, 133},            {24, 134},
 };
 
+// st with the keypad in its normal mode (nevrath never asks for the
+// application keypad) sends its own forms for keys of the table, with and
+// without modifiers: whole parameter runs and final bytes.
+struct StKey {
+  std::string_view params;
+  char final;
+  int code;
+};
+
+constexpr StKey kStKeys[] = {
+    {"2", 'J', kScanHome},   // Shift+Home
+    {"", 'J', kScanEnd},     // Ctrl+End
+    {"", 'K', kScanEnd},     // Shift+End
+    {"4", 'h', kScanInsert}, // Insert
+    {"", 'L', kScanInsert},  // Ctrl+Insert
+    {"4", 'l', kScanInsert}, // Shift+Insert
+    {"", 'P', kScanDelete},  // Delete
+    {"2", 'K', kScanDelete}, // Shift+Delete
+};
+
 DecodedInput Nothing(std::size_t length) {
   DecodedInput out;
   out.kind = DecodedInput::Kind::Nothing;
@@ -144,6 +164,11 @@ DecodedInput CsiMeaning(std::string_view params, std::string_view intermediates,
     if (!ParseNumbers(params.substr(1), numbers, 3, count) || count != 3) return Nothing(length);
     return MouseReport(length, numbers[0], numbers[1], numbers[2], final == 'm');
   }
+  if (intermediates.empty()) {
+    for (const StKey& entry : kStKeys) {
+      if (entry.params == params && entry.final == final) return Key(length, entry.code, 1);
+    }
+  }
   int numbers[4];
   int count = 0;
   if (!ParseNumbers(params, numbers, 4, count)) return Nothing(length);
@@ -172,6 +197,9 @@ DecodedInput DecodeCsi(std::string_view bytes, bool no_more_bytes) {
     return bytes[3] == kEsc ? Nothing(3) : Nothing(4);
   }
   if (bytes[2] == 'M') {
+    // st's Ctrl+Delete is ESC [ M alone: what nothing follows within the
+    // escape delay.
+    if (bytes.size() == 3 && no_more_bytes) return Key(3, kScanDelete, 1);
     if (bytes.size() < 6) return Unfinished(bytes.size(), no_more_bytes);
     return MouseReport(6, At(bytes, 3) - 32, At(bytes, 4) - 32, At(bytes, 5) - 32, false);
   }
