@@ -21,15 +21,15 @@ struct LetterKey {
 
 constexpr LetterKey kCsiLetters[] = {
     {'A', kScanUp, 1},    {'B', kScanDown, 1},  {'C', kScanRight, 1}, {'D', kScanLeft, 1},
-    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', 76, 1},         {'G', 76, 1},  // keypad 5
+    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', kScanCentre, 1}, {'G', kScanCentre, 1},
     {'P', kScanF1, 1},    {'Q', kScanF1 + 1, 1}, {'R', kScanF1 + 2, 1}, {'S', kScanF1 + 3, 1},
-    {'Z', 15, 1},                                                                     // Shift+Tab
+    {'Z', kScanShiftTab, 1},
     {'a', kScanUp, 1},    {'b', kScanDown, 1},  {'c', kScanRight, 1}, {'d', kScanLeft, 1},  // rxvt Shift
 };
 
 constexpr LetterKey kSs3Letters[] = {
     {'A', kScanUp, 1},    {'B', kScanDown, 1},  {'C', kScanRight, 1}, {'D', kScanLeft, 1},
-    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', 76, 1},
+    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', kScanCentre, 1},
     {'P', kScanF1, 1},    {'Q', kScanF1 + 1, 1}, {'R', kScanF1 + 2, 1}, {'S', kScanF1 + 3, 1},
     {'a', kScanUp, 1},    {'b', kScanDown, 1},  {'c', kScanRight, 1}, {'d', kScanLeft, 1},  // rxvt Ctrl
     // The application keypad.
@@ -52,7 +52,7 @@ constexpr NumberKey kTildeNumbers[] = {
     {5, kScanPageUp},     {6, kScanPageDown},   {7, kScanHome},       {8, kScanEnd},
     {11, kScanF1},        {12, kScanF1 + 1},    {13, kScanF1 + 2},    {14, kScanF1 + 3},
     {15, kScanF1 + 4},    {17, kScanF1 + 5},    {18, kScanF1 + 6},    {19, kScanF1 + 7},
-    {20, kScanF1 + 8},    {21, kScanF1 + 9},    {23, 133},            {24, 134},
+    {20, kScanF1 + 8},    {21, kScanF1 + 9},    {23, kScanF11},        {24, kScanF12},
 };
 
 // st with the keypad in its normal mode (nevrath never asks for the
