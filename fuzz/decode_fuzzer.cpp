@@ -39,8 +39,8 @@ namespace {
 constexpr int kImagesPerArchive = 24;
 constexpr const char* kArchive = "own1.tlb";
 
-// The input and the image being decoded. Kept here, not on the walk's
-// frames, which an ending leaves without a return.
+// The input and the image being decoded, for the walk (a plain function
+// the ending harness runs) and its checks.
 const std::uint8_t* input = nullptr;
 std::size_t input_size = 0;
 ReferenceImage expected;
