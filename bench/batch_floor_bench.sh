@@ -33,7 +33,7 @@ PAIR_A=("$build/nevrath" '*.tlb')
 PAIR_BEFORE_A='rm -f ./*.pcx'
 PAIR_B=(sh -c 'cp ./*.pcx ../floor/')
 PAIR_BEFORE_B='rm -rf ../floor && mkdir ../floor'
-read -r ours_s cp_s ratio ours_kib cp_kib status < <(measure_pair "$pairs")
+read -r ours_s cp_s ratio ours_kib cp_kib status _ < <(measure_pair "$pairs")
 
 printf '%-52s %8s %10s\n' "run (median of $pairs pairs)" "seconds" "peak MiB"
 if [ "$status" -ne 0 ]; then echo "a run failed (status $status)"; exit 1; fi

@@ -44,10 +44,10 @@ for i in range(int(sys.argv[2])):
   ones=() alls=() diffs=() all_kib=0
   for run in $(seq "$runs"); do
     find "$dir" -maxdepth 1 -name '*.pcx' -delete
-    read -r one_s kib status < <("$RUN_TIMED" "$build/nevrath" "$(basename "$one" .tlb)")
+    read -r one_s kib status _ < <("$RUN_TIMED" "$build/nevrath" "$(basename "$one" .tlb)")
     [ "$status" = 0 ] || { echo "a run failed ($status)" >&2; exit 1; }
     find "$dir" -maxdepth 1 -name '*.pcx' -delete
-    read -r all_s kib status < <("$RUN_TIMED" "$build/nevrath" '*.tlb')
+    read -r all_s kib status _ < <("$RUN_TIMED" "$build/nevrath" '*.tlb')
     [ "$status" = 0 ] || { echo "a run failed ($status)" >&2; exit 1; }
     [ "$kib" -gt "$all_kib" ] && all_kib=$kib
     ones+=("$one_s") alls+=("$all_s")
