@@ -93,6 +93,7 @@ class FoldedNames {
 
 struct KnownDirectory {
   std::string path;
+  std::string other_path;  // the same directory as last looked up by another path
   dev_t device = 0;
   ino_t inode = 0;
   int watch = -1;
@@ -114,6 +115,7 @@ struct CacheState {
   int reports = -1;  // the inotify descriptor
   pid_t owner = 0;
   bool unavailable = false;
+  bool snapshot = false;  // no reports: KeepCaseVariantsAsSnapshot
   unsigned long clock = 0;
   std::vector<KnownDirectory> known;
 };
@@ -130,7 +132,7 @@ void DropAll() {
 }
 
 void Forget(std::size_t index) {
-  inotify_rm_watch(cache.reports, cache.known[index].watch);
+  if (cache.reports >= 0 && cache.known[index].watch >= 0) inotify_rm_watch(cache.reports, cache.known[index].watch);
   cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -164,6 +166,11 @@ void StartOwnQueue() {
 }
 
 bool Ready() {
+  if (cache.snapshot) {
+    // A fork of a snapshot's process starts from the same snapshot.
+    cache.owner = ProcessId();
+    return true;
+  }
   if (cache.unavailable) return false;
   if (cache.reports >= 0 && cache.owner != ProcessId()) StartOwnQueue();
   if (cache.reports < 0) {
@@ -226,9 +233,9 @@ void TakeReports() {
 // between the two: one made meanwhile is both read and reported, and
 // applying it again changes nothing.
 KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
-  const int watch = inotify_add_watch(cache.reports, parent.c_str(), kReportedChanges);
-  if (watch < 0) return nullptr;
-  for (std::size_t n = 0; n < cache.known.size(); ++n) {
+  const int watch = cache.snapshot ? -1 : inotify_add_watch(cache.reports, parent.c_str(), kReportedChanges);
+  if (watch < 0 && !cache.snapshot) return nullptr;
+  for (std::size_t n = 0; n < cache.known.size() && watch >= 0; ++n) {
     if (cache.known[n].watch == watch) {
       // The same directory under another path: one entry per watch.
       cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(n));
@@ -239,7 +246,7 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
   DIR* dir = nullptr;
   if (stat(parent.c_str(), &again) != 0 || again.st_dev != info.st_dev || again.st_ino != info.st_ino ||
       (dir = opendir(parent.c_str())) == nullptr) {
-    inotify_rm_watch(cache.reports, watch);
+    if (watch >= 0) inotify_rm_watch(cache.reports, watch);
     return nullptr;
   }
   KnownDirectory fresh;
@@ -266,7 +273,7 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
     Forget(oldest);
   }
   if (slots > kSlotsKept) {
-    inotify_rm_watch(cache.reports, watch);
+    if (watch >= 0) inotify_rm_watch(cache.reports, watch);
     return nullptr;
   }
   cache.known.push_back(std::move(fresh));
@@ -279,10 +286,17 @@ namespace {
 
 // The kept names of parent, brought up to date (read now when they were not
 // kept); nullptr when the cache cannot answer for it.
-KnownDirectory* CurrentNames(const std::string& parent) {
+KnownDirectory* CurrentNames(const std::string& parent, bool learn) {
   if (!Ready()) return nullptr;
-  TakeReports();
+  if (!cache.snapshot) TakeReports();
   if (!Ready()) return nullptr;
+  // A snapshot answers by the path it knows, without asking the system.
+  for (KnownDirectory& candidate : cache.known) {
+    if (!cache.snapshot) break;
+    if (candidate.path != parent && candidate.other_path != parent) continue;
+    candidate.last_use = ++cache.clock;
+    return &candidate;
+  }
   struct stat info {};
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
 
@@ -297,7 +311,15 @@ KnownDirectory* CurrentNames(const std::string& parent) {
     }
     break;
   }
-  if (directory == nullptr) directory = Learn(parent, info);
+  // The same directory known by another path (its full path, and now "."):
+  // its names are those, and the watch of it reports for both.
+  for (std::size_t n = 0; directory == nullptr && n < cache.known.size(); ++n) {
+    KnownDirectory& candidate = cache.known[n];
+    if (candidate.device != info.st_dev || candidate.inode != info.st_ino) continue;
+    candidate.other_path = parent;
+    directory = &candidate;
+  }
+  if (directory == nullptr && learn) directory = Learn(parent, info);
   if (directory == nullptr) return nullptr;
   directory->last_use = ++cache.clock;
   return directory;
@@ -305,11 +327,15 @@ KnownDirectory* CurrentNames(const std::string& parent) {
 
 }  // namespace
 
-CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
-  KnownDirectory* directory = CurrentNames(parent);
+namespace {
+
+CaseMatch FindIn(const std::string& parent, const std::string& wanted, std::string& found, bool learn) {
+  KnownDirectory* directory = CurrentNames(parent, learn);
   if (directory == nullptr) return CaseMatch::Unknown;
   const std::uint64_t hash = FoldedHash(wanted);
   if (!directory->names.Has(hash)) return CaseMatch::None;
+  // Only what the names say at once: the directory is not read.
+  if (!learn) return CaseMatch::Unknown;
   const std::string folded = LowerAscii(wanted);
   for (const auto& known : directory->spellings) {
     if (known.first != folded) continue;
@@ -336,7 +362,40 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
   return CaseMatch::Found;
 }
 
+}  // namespace
+
+CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
+  return FindIn(parent, wanted, found, true);
+}
+
+CaseMatch FindKnownCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
+  return FindIn(parent, wanted, found, false);
+}
+
+void NoteNameMade(const std::string& host_path) {
+  if (cache.owner != ProcessId()) return;
+  const std::size_t slash = host_path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  for (KnownDirectory& directory : cache.known) {
+    if (directory.path != parent && directory.other_path != parent) continue;
+    ForgetSpelling(directory, name);
+    Add(directory, name);
+    return;
+  }
+}
+
+void KeepCaseVariantsAsSnapshot() {
+  // This process's copy of the queue only: its parent's watches stay.
+  if (cache.reports >= 0) close(cache.reports);
+  cache.reports = -1;
+  for (KnownDirectory& directory : cache.known) directory.watch = -1;
+  cache.snapshot = true;
+  cache.owner = ProcessId();
+}
+
 void ForgetCaseVariants() {
   DropAll();
   cache.unavailable = false;
+  cache.snapshot = false;
 }

@@ -21,6 +21,21 @@ enum class CaseMatch { Found, None, Unknown };
 // disk: the first in name order (NameLess) of the entries whose name equals
 // wanted with A-Z folded to a-z.
 CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found);
+// None where parent's names are kept already and none of them is wanted in
+// any spelling; Unknown otherwise. Reads no directory.
+CaseMatch FindKnownCaseVariant(const std::string& parent, const std::string& wanted, std::string& found);
+
+// A name this process has just made (host path): its directory's kept names
+// take it in at once, without waiting for a report.
+void NoteNameMade(const std::string& host_path);
+
+// From here on the names kept are a snapshot: no report is asked for, and
+// each directory's names are those read when it was first looked at, with
+// the names this process makes (NoteNameMade). For a worker of a batch,
+// which starts from its parent's names: the names that the batch's other
+// workers make never meet its own, and a watch of its own would have every
+// name made in the directory reported to every worker.
+void KeepCaseVariantsAsSnapshot();
 
 // Forgets every directory (for tests).
 void ForgetCaseVariants();

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
+#include "files/memory_work_files.h"
 #include "files/work_directory.h"
 
 namespace {
@@ -76,6 +78,12 @@ void ReadWholeHostFile(const std::string& dos_path, std::string& bytes) {
 void ReadWholeWorkFile(const std::string& name, std::string& bytes) {
   ErrorCode = 0;
   bytes.clear();
+  std::vector<iovec> pieces;
+  std::size_t size = 0;
+  if (MemoryWorkFilePieces(name, pieces, size)) {
+    for (const iovec& piece : pieces) bytes.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
+    return;
+  }
   KeptWorkFile kept;
   if (WorkFileKeptDescriptor(name, kept)) {
     // Its last slot's buffer may still hold it whole.
