@@ -52,6 +52,7 @@ ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     alarm(static_cast<unsigned>(setup.time_limit_seconds));  // stays set across exec
+    if (!setup.work_memory.empty()) setenv("NEVRATH_WORK_MEMORY", setup.work_memory.c_str(), 1);
     execv(NEVRATH_BINARY, argv.data());
     _exit(127);
   }

@@ -9,6 +9,7 @@ struct ProgramRunSetup {
   std::string input;             // bytes on standard input; empty: /dev/null
   long file_size_limit = 0;      // RLIMIT_FSIZE in bytes (0: none), SIGXFSZ ignored
   int time_limit_seconds = 30;   // a run that blocks is killed
+  std::string work_memory;       // NEVRATH_WORK_MEMORY for the run; empty: as the tests have it
 };
 
 struct ProgramRunResult {

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "golden_corpus.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/tlb_builder.h"
+
+namespace {
+
+// Every picture's bytes, by name.
+std::vector<std::pair<std::string, std::string>> Pictures(const TempDir& dir) {
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const std::string& name : dir.List()) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".pcx") pictures.emplace_back(name, dir.Read(name));
+  }
+  return pictures;
+}
+
+struct Way {
+  const char* what;
+  const char* jobs;
+  const char* work_memory;  // NEVRATH_WORK_MEMORY, KiB
+};
+
+// The same pictures whichever way the work files are kept and however many
+// workers convert: one process or four, in memory (the default budget, and
+// a budget so small that the larger images move to the disk part-way), or
+// on the disk.
+TEST(WorkStorage, EveryWayOfKeepingTheWorkFilesGivesTheSamePictures) {
+  const Way ways[] = {{"-j 1, work files on the disk", "1", "0"},
+                      {"-j 1, in memory", "1", "10240"},
+                      {"-j 4, in memory", "4", "10240"},
+                      {"-j 4, on the disk", "4", "0"},
+                      {"-j 1, moved to the disk past 64 KiB", "1", "64"}};
+  std::vector<std::pair<std::string, std::string>> first;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    TempDir dir;
+    WriteGoldenCorpus(dir);
+    ProgramRunSetup setup;
+    setup.work_memory = way.work_memory;
+    const ProgramRunResult run = RunProgram(dir.path(), {"-q", "-k", "-j", way.jobs, "*"}, setup);
+    EXPECT_EQ(run.signal_number, 0);
+    const auto pictures = Pictures(dir);
+    ASSERT_FALSE(pictures.empty());
+    if (first.empty()) {
+      first = pictures;
+      continue;
+    }
+    ASSERT_EQ(pictures.size(), first.size());
+    for (std::size_t n = 0; n < pictures.size(); ++n) {
+      EXPECT_EQ(pictures[n].first, first[n].first);
+      EXPECT_TRUE(pictures[n].second == first[n].second) << pictures[n].first << " differs";
+    }
+  }
+}
+
+// An image larger than the budget: its PixelFile moves to the disk in the
+// middle of the decoding, and the picture is the one the disk gives.
+TEST(WorkStorage, AnImagePastTheBudgetGivesTheSamePicture) {
+  TlbSet set;
+  set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(1020, 400, 9), 1020, 400));
+  std::string pictures[2];
+  const char* budgets[2] = {"0", "192"};
+  for (int n = 0; n < 2; ++n) {
+    TempDir dir;
+    dir.Write("tall.tlb", BuildSingleSetTlb(set));
+    ProgramRunSetup setup;
+    setup.work_memory = budgets[n];
+    const ProgramRunResult run = RunProgram(dir.path(), {"-q", "tall"}, setup);
+    EXPECT_EQ(run.status, 0) << run.err;
+    pictures[n] = dir.Read("tall0001.pcx");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"tall.tlb", "tall0001.pcx"})) << "nothing left behind";
+  }
+  EXPECT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+}  // namespace
