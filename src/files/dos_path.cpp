@@ -248,6 +248,5 @@ std::string JoinDosPath(const std::string& directory, const std::string& name) {
 
 void KeepCaseVariantsOf(const std::string& dos_directory) {
   std::string host;
-  std::string found;
-  if (ResolveDosPath(dos_directory, host)) FindCaseVariant(host, ".", found);
+  if (ResolveDosPath(dos_directory, host)) KeepNamesOf(host);
 }

@@ -436,6 +436,7 @@ bool PublishByLink(const LinkSource& from, const std::string& target) {
     unlink(hidden.c_str());
     return true;
   }
+  NoteNameMade(target);
   if (from.work_name) ForgetWorkName(from.dir_fd, from.name);
   return true;
 }
