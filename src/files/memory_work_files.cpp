@@ -23,6 +23,10 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr std::size_t kPoolBytes = 64u << 20;
 constexpr std::size_t kPoolPieces = kPoolBytes / kPieceBytes;
 constexpr int kHandleCount = 16;
+constexpr std::size_t kPiecesFilledAtOnce = 4;
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and the pages fault in as written
+#endif
 // What a held file reports as its device: no file system's.
 constexpr dev_t kHeldDevice = static_cast<dev_t>(~0ull);
 
@@ -122,9 +126,14 @@ std::int32_t TakePiece() {
       void* pool = mmap(nullptr, kPoolBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                         -1, 0);
       if (pool == MAP_FAILED) return -1;
-      // Few page faults for a large image, where the system has huge pages.
-      madvise(pool, kPoolBytes, MADV_HUGEPAGE);
       state.pool = static_cast<std::uint8_t*>(pool);
+    }
+    // The pages of a few pieces at once, in one call rather than a fault
+    // each (huge pages are not asked for: where the system has none at
+    // hand it stops to make them, far longer than the faults take).
+    if (state.touched % kPiecesFilledAtOnce == 0) {
+      madvise(PieceAt(static_cast<std::int32_t>(state.touched)), kPiecesFilledAtOnce * kPieceBytes,
+              MADV_POPULATE_WRITE);
     }
     piece = static_cast<std::int32_t>(state.touched++);
   }

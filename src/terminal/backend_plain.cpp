@@ -119,7 +119,13 @@ void PlainBackend::CellChanged(int row, int col) {
   } else {
     out_.append(static_cast<std::size_t>(owed_blanks_), ' ');
     owed_blanks_ = 0;
-    out_ += Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    // Code page 437 agrees with ASCII on its printable characters (the
+    // progress dots, most text): those need no table.
+    if (ch > 0x20 && ch < 0x7F) {
+      out_ += static_cast<char>(ch);
+    } else {
+      out_ += Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    }
     line_started_ = true;
     printed_since_clear_ = true;
   }
