@@ -16,7 +16,8 @@
 //                                             written in one write
 //
 // The planes are put together sixteen bytes at a time and the row encoder
-// looks for runs sixteen pixels at a time (SSE2, which every x86-64 has).
+// finds where runs start sixteen pixels at a time (SSE2, which every x86-64
+// has).
 // It writes OUT.pcx as a new file (an older one is removed first) and checks
 // nothing beyond what it needs to find the image.
 #include <emmintrin.h>
@@ -164,56 +165,48 @@ void Paint(const std::uint8_t* layer, std::size_t count, std::uint8_t* pixels) {
 }
 
 // One row as nevrath encodes it: runs of up to 63 as 0xC0 + n, v; a single
-// pixel above 0xBF as 0xC1, v; any other single pixel alone. A stretch of
-// single pixels up to 0xBF is found sixteen at a time and copied whole; a
-// run's length is found sixteen pixels at a time. out needs 16 bytes of room
-// past the encoded row.
+// pixel above 0xBF as 0xC1, v; any other single pixel alone. Where runs
+// start is found sixteen pixels at a time (a pixel unlike the one before),
+// as a map of bits that is then walked run by run, and each run of up to 63
+// is put without a branch on its kind. pixels[-1] and 64 bytes past the row
+// must be readable.
 std::uint8_t* EncodeRow(const std::uint8_t* pixels, std::size_t width, std::uint8_t* out) {
-  const __m128i top_singles = _mm_set1_epi8(static_cast<char>(0xBF));
-  std::size_t x = 0;
-  while (x < width) {
-    // Pixels x .. x + 16 are in the row: singles are those unlike the next.
-    if (x + 17 <= width) {
-      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x + 1));
-      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-      const unsigned high =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(here, top_singles), top_singles)));
-      // high marks pixels of 0xBF or more; 0xBF itself is a plain single.
-      const unsigned escaped = high & ~static_cast<unsigned>(
-                                          _mm_movemask_epi8(_mm_cmpeq_epi8(here, top_singles)));
-      const unsigned plain = ~(same | escaped) & 0xFFFFu;
-      const unsigned count = static_cast<unsigned>(__builtin_ctz(~plain));
-      if (count > 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
-        out += count;
-        x += count;
-        continue;
-      }
+  std::uint64_t starts[1024 / 64 + 2];
+  const std::size_t words = width / 64 + 1;
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::uint8_t* at = pixels + 64 * word + 16 * k;
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+      bits |= static_cast<std::uint64_t>(~same & 0xFFFFu) << (16 * k);
     }
-    const std::uint8_t value = pixels[x];
-    std::size_t run = 1;
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-    while (x + run + 16 <= width) {
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x + run));
-      const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, wanted))) & 0xFFFFu;
-      if (differ != 0) {
-        run += static_cast<unsigned>(__builtin_ctz(differ));
-        goto counted;
-      }
-      run += 16;
-    }
-    while (x + run < width && pixels[x + run] == value) ++run;
-  counted:
-    x += run;
+    starts[word] = bits;
+  }
+  starts[0] |= 1;  // the row's first pixel starts a run
+  const std::uint64_t end_bit = std::uint64_t{1} << (width % 64);
+  starts[words - 1] = (starts[words - 1] & (end_bit - 1)) | end_bit;
+  std::size_t start = 0;
+  std::uint64_t bits = starts[0] & ~std::uint64_t{1};
+  std::size_t word = 0;
+  for (;;) {
+    while (bits == 0) bits = starts[++word];
+    const std::size_t next = 64 * word + static_cast<std::size_t>(__builtin_ctzll(bits));
+    bits &= bits - 1;
+    const std::uint8_t value = pixels[start];
+    std::size_t run = next - start;
     for (; run > 63; run -= 63) {
       *out++ = 0xFF;
       *out++ = value;
     }
-    if (run >= 2 || value > 0xBF) *out++ = static_cast<std::uint8_t>(0xC0 + run);
-    *out++ = value;
+    const unsigned escaped = static_cast<unsigned>(run > 1) | static_cast<unsigned>(value > 0xBF);
+    out[0] = escaped != 0 ? static_cast<std::uint8_t>(0xC0 + run) : value;
+    out[1] = value;
+    out += 1 + escaped;
+    if (next >= width) return out;
+    start = next;
   }
-  return out;
 }
 
 std::uint8_t* EncodeRows(const std::uint8_t* pixels, std::size_t width, std::size_t rows, std::uint8_t* out) {
@@ -310,7 +303,9 @@ int InMemory(const char* archive_path, const std::string& out_path) {
   const bool transparent = image.format != 16 && image.format != 18;
   std::uint8_t* const out = PictureBuffer(image);
   std::uint8_t* end = PutHeader(out, width, image.height);
-  static std::uint8_t band[kBandRows * 1024 + 16];
+  // A byte before the band and room past it for the row encoder's reads.
+  static std::uint8_t band_room[16 + kBandRows * 1024 + 64];
+  std::uint8_t* const band = band_room + 16;
   static std::uint8_t layer[kBandRows * 1024 + 16];
   // Where plane k of row y is kept, for the formats whose planes are whole.
   const std::uint8_t* planes = image.data;
@@ -373,7 +368,8 @@ int ThroughWorkFile(const char* archive_path, const std::string& out_path) {
   const std::string directory = slash == std::string::npos ? std::string(".") : out_path.substr(0, slash + 1);
   const int work = open(directory.c_str(), O_RDWR | O_TMPFILE, 0600);
   if (work < 0) Fail("work file");
-  static std::uint8_t band[kWorkBandRows * 1024 + 16];
+  static std::uint8_t band_room[16 + kWorkBandRows * 1024 + 64];
+  std::uint8_t* const band = band_room + 16;
   for (std::size_t y = 0; y < image.height; y += kWorkBandRows) {
     const std::size_t rows = image.height - y < kWorkBandRows ? image.height - y : kWorkBandRows;
     const std::uint8_t* from = image.data + y * quarter;
