@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,11 @@ constexpr std::size_t kPoolBytes = 64u << 20;
 constexpr std::size_t kPoolPieces = kPoolBytes / kPieceBytes;
 constexpr int kHandleCount = 16;
 constexpr std::size_t kPiecesFilledAtOnce = 4;
+// The pool grows while the whole process stays under this much resident
+// memory, whatever else it holds; it is looked at every kPiecesPerLook new
+// pieces.
+constexpr std::uint64_t kProcessMemoryTarget = 15u << 20;
+constexpr std::size_t kPiecesPerLook = 16;
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and the pages fault in as written
 #endif
@@ -105,6 +111,25 @@ void ForgetInherited() {
   state.owner = ProcessId();
 }
 
+// Whether the pool may take more pages: the process as a whole (its code,
+// its buffers, the names it keeps of large directories) stays under
+// kProcessMemoryTarget with them, looked at once a few pieces.
+// The process's resident memory in bytes, 0 when it cannot be told.
+std::uint64_t ResidentBytes() {
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  unsigned long long pages = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &pages, &resident) != 2) return 0;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool RoomToGrow() { return ResidentBytes() + kPiecesPerLook * kPieceBytes <= kProcessMemoryTarget; }
+
 HeldFile* Named(const std::string& name) {
   ForgetInherited();
   for (const auto& file : state.files) {
@@ -122,6 +147,7 @@ std::int32_t TakePiece() {
     state.free_pieces.pop_back();
   } else {
     if (state.touched >= kPoolPieces) return -1;
+    if (state.touched % kPiecesPerLook == 0 && !RoomToGrow()) return -1;
     if (state.pool == nullptr) {
       void* pool = mmap(nullptr, kPoolBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                         -1, 0);
@@ -447,6 +473,31 @@ int MemoryWorkFileLeave(const std::string& name) {
   file->name.clear();
   if (file->opens == 0) Destroy(file);
   return 0;
+}
+
+void MemoryWorkFilesMakeRoom(std::size_t bytes) {
+  ForgetInherited();
+  if (state.pool == nullptr || ResidentBytes() + bytes <= kProcessMemoryTarget) return;
+  // The pages of the pieces no file holds go first; the next file to take
+  // them has them filled again.
+  for (const std::int32_t piece : state.free_pieces) madvise(PieceAt(piece), kPieceBytes, MADV_DONTNEED);
+  // Then the largest files move to the disk, until there is room.
+  for (;;) {
+    if (ResidentBytes() + bytes <= kProcessMemoryTarget) return;
+    HeldFile* largest = nullptr;
+    for (const auto& file : state.files) {
+      if (file->fd < 0 && !file->pieces.empty() && (largest == nullptr || file->size > largest->size)) {
+        largest = file.get();
+      }
+    }
+    if (largest == nullptr) return;
+    std::vector<std::int32_t> given;
+    for (const std::int32_t piece : largest->pieces) {
+      if (piece >= 0) given.push_back(piece);
+    }
+    if (!MoveToDisk(*largest)) return;  // the file stays as it was, in memory
+    for (const std::int32_t piece : given) madvise(PieceAt(piece), kPieceBytes, MADV_DONTNEED);
+  }
 }
 
 void MemoryWorkFilesDropAll() {

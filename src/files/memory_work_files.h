@@ -25,7 +25,9 @@
 // this process sees it.
 //
 // The budget is kDefaultWorkMemoryBytes, or NEVRATH_WORK_MEMORY (KiB; 0
-// keeps every work file on disk) read at the first use.
+// keeps every work file on disk) read at the first use; and the pool grows
+// only while the whole process stays under 15 MiB of resident memory (a
+// run that keeps the names of a directory of 200,000 files has less room).
 
 inline constexpr std::size_t kDefaultWorkMemoryBytes = 10u << 20;
 
@@ -61,6 +63,10 @@ bool MemoryWorkFilePieces(const std::string& name, std::vector<iovec>& pieces, s
 // The held file becomes a plain work file of the work directory (written
 // there when it is in memory) and is no longer held: 0, or -1 with errno.
 int MemoryWorkFileLeave(const std::string& name);
+// Another part of the process is about to take bytes of memory: where the
+// process would then pass its target, the pool lets go of the pages no file
+// holds, and then moves the largest files to the disk until there is room.
+void MemoryWorkFilesMakeRoom(std::size_t bytes);
 // Forgets every held file without touching the disk (the work directory is
 // removed, or this process is a fork whose files are its parent's).
 void MemoryWorkFilesDropAll();

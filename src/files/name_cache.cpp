@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/dos_names.h"
+#include "files/memory_work_files.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ constexpr std::uint64_t kFreeSlot = 0;
 constexpr std::uint64_t kDroppedSlot = 1;
 // The tables of all kept directories together, in slots: 8 MiB.
 constexpr std::size_t kSlotsKept = std::size_t{1} << 20;
+// Tables from this size on (1 MiB) ask the work files held in memory for room.
+constexpr std::size_t kSlotsMakingRoom = std::size_t{1} << 17;
 
 std::uint64_t FoldedHash(const std::string& name) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -75,9 +78,12 @@ class FoldedNames {
 
  private:
   void Grow() {
+    const std::size_t grown = slots_.empty() ? 1024 : slots_.size() * 2;
+    // The names of a large directory take room that held work files give.
+    if (grown >= kSlotsMakingRoom) MemoryWorkFilesMakeRoom(grown * sizeof(std::uint64_t));
     std::vector<std::uint64_t> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, kFreeSlot);
+    slots_.assign(grown, kFreeSlot);
     used_ = 0;
     for (const std::uint64_t hash : old) {
       if (hash != kFreeSlot && hash != kDroppedSlot) Add(hash);
