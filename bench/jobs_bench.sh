@@ -63,7 +63,7 @@ time_batch() {
 # is measured in the same rounds. The figures run in turn, one of each a
 # round; before each the pictures go and the disk settles, so that every
 # run starts alike.
-g++ -O2 -std=c++20 "$root/bench/standin_converter.cpp" -o "$work/standin"
+g++ -O2 -std=c++20 "$root/bench/standin_converter.cpp" -o "$work/standin_converter"
 shm="$(mktemp -d /dev/shm/nevrath-bench-jobs-XXXXXX)"
 trap 'rm -rf "$work" "$shm"' EXIT
 copies "$work/j320" 8
@@ -97,8 +97,8 @@ for round in $(seq "$runs"); do
     case $figure in
       j*) read -r s kib status cpu < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
       t*) read -r s kib status cpu < <(cd "$shm/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
-      c*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin" "$work/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
-      m*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin" "$shm/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      c*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      m*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
       b*) read -r s kib status cpu < <(cd "$work/j320" && "$RUN_TIMED" "$BEFORE" -j 1 '*') ;;
     esac
     [ "$status" -eq 0 ] || failed=1
