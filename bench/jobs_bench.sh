@@ -59,7 +59,9 @@ time_batch() {
 # writes into one directory, the stand-in converter (bench/
 # standin_converter.cpp) with 1, 2 and 8 processes on each: nevrath's CPU
 # time per picture, then the same picture bytes put into the directory as
-# nevrath puts them. With BEFORE set to another build of nevrath, its -j 1
+# nevrath puts them; and the same with nevrath's user time per picture
+# only, since the stand-in's own putting in place stands for nevrath's
+# system time (its -j 1 then takes about as long as nevrath's). With BEFORE set to another build of nevrath, its -j 1
 # is measured in the same rounds. The figures run in turn, one of each a
 # round; before each the pictures go and the disk settles, so that every
 # run starts alike.
@@ -73,14 +75,18 @@ mkdir -p "$work/standin" "$shm/standin"
 find "$work/j320" -name '*.pcx' -printf '%f %s\n' >"$work/pictures.txt"
 pictures=$(wc -l <"$work/pictures.txt")
 picture_bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/pictures.txt")
-# nevrath's CPU time per picture, from -j 1 runs (the median of three).
+# nevrath's CPU time per picture, from -j 1 runs (the median of three), and
+# its user part alone.
 cpus=()
+users=()
 for n in 1 2 3; do
   find "$work/j320" -name '*.pcx' -delete
-  read -r s kib status cpu < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j 1 '*')
+  read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j 1 '*')
   cpus+=("$cpu")
+  users+=("$user")
 done
 cpu_us=$(awk -v c="$(median_of "${cpus[@]}")" -v n="$pictures" 'BEGIN { printf "%.1f", c / n * 1e6 }')
+user_us=$(awk -v c="$(median_of "${users[@]}")" -v n="$pictures" 'BEGIN { printf "%.1f", c / n * 1e6 }')
 settle() {
   find "$work/j320" "$shm/j320" "$work/standin" "$shm/standin" -name '*.pcx' -delete
   sync
@@ -88,18 +94,20 @@ settle() {
 }
 declare -A times=() peaks=()
 failed=0
-figures="j1 j2 j8 t1 t2 t8 c1 c2 c8 m1 m2 m8"
+figures="j1 j2 j8 t1 t2 t8 c1 c2 c8 m1 m2 m8 u1 u2 u8 v1 v2 v8"
 [ -n "${BEFORE:-}" ] && figures="$figures b1"
 for round in $(seq "$runs"); do
   for figure in $figures; do
     settle
     n=${figure#?}
     case $figure in
-      j*) read -r s kib status cpu < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
-      t*) read -r s kib status cpu < <(cd "$shm/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
-      c*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
-      m*) read -r s kib status cpu < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
-      b*) read -r s kib status cpu < <(cd "$work/j320" && "$RUN_TIMED" "$BEFORE" -j 1 '*') ;;
+      j*) read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
+      t*) read -r s kib status cpu user < <(cd "$shm/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
+      c*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      m*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      u*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$user_us" "$work/pictures.txt") ;;
+      v*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$user_us" "$work/pictures.txt") ;;
+      b*) read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$BEFORE" -j 1 '*') ;;
     esac
     [ "$status" -eq 0 ] || failed=1
     times[$figure]+="$s "
@@ -139,17 +147,19 @@ per2560=$(awk -v t="$a2560_s" 'BEGIN { printf "%.3f", t / 2560 * 1000 }')
 speedup() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf '%-58s %9s %9s\n' "run ($pictures pictures, $picture_bytes bytes)" "seconds" "peak MiB"
 for fs in ext4 tmpfs; do
-  if [ $fs = ext4 ]; then ours=j ceiling=c; else ours=t ceiling=m; fi
+  if [ $fs = ext4 ]; then ours=j ceiling=c matched=u; else ours=t ceiling=m matched=v; fi
   for n in 1 2 8; do
-    o=${median[$ours$n]} c=${median[$ceiling$n]}
-    printf '%-58s %9.3f %9s  %s x; ceiling %.3f s, %s x\n' "320 archives x 20 images, -j $n on $fs" "$o" \
-      "$(mib "${peaks[$ours$n]}")" "$(speedup "${median[${ours}1]}" "$o")" "$c" "$(speedup "${median[${ceiling}1]}" "$c")"
+    o=${median[$ours$n]} c=${median[$ceiling$n]} u=${median[$matched$n]}
+    printf '%-50s %7.3f %6s  %5s x; ceilings %.3f s, %s x; %.3f s, %s x\n' "320 archives x 20 images, -j $n on $fs" "$o" \
+      "$(mib "${peaks[$ours$n]}")" "$(speedup "${median[${ours}1]}" "$o")" "$c" "$(speedup "${median[${ceiling}1]}" "$c")" \
+      "$u" "$(speedup "${median[${matched}1]}" "$u")"
   done
 done
-printf '%-58s %9s\n' "(ceiling: the stand-in converter, $cpu_us us of CPU a picture, $cores cores)" ""
+printf '%s\n' "(ceilings: the stand-in converter spending nevrath's CPU time a picture, $cpu_us us, then its user" \
+  "time alone, $user_us us, before putting the picture in place itself; $cores cores)"
 [ -n "${BEFORE:-}" ] && printf '%-58s %9.3f\n' "the same, -j 1 on ext4, $BEFORE" "${median[b1]}"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "40 archives, -j 1" "$a40_s" "$(mib "$a40_kib")" "$per40"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "2,560 archives, -j 1" "$a2560_s" "$(mib "$a2560_kib")" "$per2560"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 1" "$m1_s" "$(mib "$m1_kib")"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 8" "$m8_s" "$(mib "$m8_kib")"
-echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s ${median[t1]} ${median[t2]} ${median[t8]} ${median[c1]} ${median[c2]} ${median[c8]} ${median[m1]} ${median[m2]} ${median[m8]} ${median[b1]:-0}" >>"${BENCH_RESULTS:-/dev/null}"
+echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s ${median[t1]} ${median[t2]} ${median[t8]} ${median[c1]} ${median[c2]} ${median[c8]} ${median[m1]} ${median[m2]} ${median[m8]} ${median[b1]:-0} ${median[u1]} ${median[u2]} ${median[u8]} ${median[v1]} ${median[v2]} ${median[v8]}" >>"${BENCH_RESULTS:-/dev/null}"

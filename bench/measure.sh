@@ -110,12 +110,12 @@ measure_pair() {
   local a_times=() b_times=() ratios=() a_cpus=() b_cpus=() cpu_ratios=() a_peak=0 b_peak=0
   for n in $(seq "$runs"); do
     [ -n "${PAIR_BEFORE_A:-}" ] && eval "$PAIR_BEFORE_A"
-    read -r s kib code cpu < <("$RUN_TIMED" "${PAIR_A[@]}")
+    read -r s kib code cpu _ < <("$RUN_TIMED" "${PAIR_A[@]}")
     [ "$code" -ne 0 ] && status=$code
     [ "$kib" -gt "$a_peak" ] && a_peak=$kib
     a=$s ac=$cpu
     [ -n "${PAIR_BEFORE_B:-}" ] && eval "$PAIR_BEFORE_B"
-    read -r s kib code cpu < <("$RUN_TIMED" "${PAIR_B[@]}")
+    read -r s kib code cpu _ < <("$RUN_TIMED" "${PAIR_B[@]}")
     [ "$code" -ne 0 ] && status=$code
     [ "$kib" -gt "$b_peak" ] && b_peak=$kib
     b=$s bc=$cpu

@@ -134,16 +134,18 @@ while read -r tag kind rest; do
     jobs)
       j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8
       t1=${11} t2=${12} t8=${13} c1=${14} c2=${15} c8=${16} s1=${17} s2=${18} s8=${19} before=${20}
+      u1=${21} u2=${22} u8=${23} v1=${24} v2=${25} v8=${26}
       x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-      printf -- '-j 2 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceiling %s x\n' \
-        "$j2" "$j1" "$(x "$j1" "$j2")" "$(verdict "$j1 >= 1.8 * $j2")" "$(x "$c1" "$c2")"
-      printf -- '-j 2 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceiling %s x\n' \
-        "$t2" "$t1" "$(x "$t1" "$t2")" "$(verdict "$t1 >= 1.8 * $t2")" "$(x "$s1" "$s2")"
-      printf -- '-j 8 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 4 x, %s cores): %s; the one-directory ceiling %s x\n' \
-        "$t8" "$t1" "$(x "$t1" "$t8")" "$cores" "$(verdict "$t1 >= 4 * $t8")" "$(x "$s1" "$s8")"
-      printf -- '-j 8 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x, %s of the one-directory ceiling %s x (goal: at least 0.95): %s\n' \
+      printf -- '-j 2 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceilings %s x, %s x\n' \
+        "$j2" "$j1" "$(x "$j1" "$j2")" "$(verdict "$j1 >= 1.8 * $j2")" "$(x "$c1" "$c2")" "$(x "$u1" "$u2")"
+      printf -- '-j 2 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceilings %s x, %s x\n' \
+        "$t2" "$t1" "$(x "$t1" "$t2")" "$(verdict "$t1 >= 1.8 * $t2")" "$(x "$s1" "$s2")" "$(x "$v1" "$v2")"
+      printf -- '-j 8 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 4 x, %s cores): %s; the one-directory ceilings %s x, %s x\n' \
+        "$t8" "$t1" "$(x "$t1" "$t8")" "$cores" "$(verdict "$t1 >= 4 * $t8")" "$(x "$s1" "$s8")" "$(x "$v1" "$v8")"
+      printf -- '-j 8 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x, %s of the one-directory ceiling %s x (goal: at least 0.95): %s; %s of the matched ceiling %s x\n' \
         "$j8" "$j1" "$(x "$j1" "$j8")" "$(awk -v a="$j1" -v b="$j8" -v c="$c1" -v d="$c8" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')" \
-        "$(x "$c1" "$c8")" "$(verdict "($j1 / $j8) >= 0.95 * ($c1 / $c8)")"
+        "$(x "$c1" "$c8")" "$(verdict "($j1 / $j8) >= 0.95 * ($c1 / $c8)")" \
+        "$(awk -v a="$j1" -v b="$j8" -v c="$u1" -v d="$u8" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')" "$(x "$u1" "$u8")"
       if [ "$before" != 0 ]; then
         printf -- '-j 1 over 320 archives on ext4: %.3f s against the build before %.3f s (goal: no slower): %s\n' \
           "$j1" "$before" "$(verdict "$j1 <= $before")"
