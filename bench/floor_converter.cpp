@@ -8,6 +8,10 @@
 //                                             encoded while it is in the
 //                                             cache, the picture written in
 //                                             one write (every format)
+//   floor_converter --whole ARCHIVE OUT.pcx   the same, but the whole image is
+//                                             put together in memory first (as
+//                                             nevrath's PixelFile holds it) and
+//                                             then encoded
 //   floor_converter --bands ARCHIVE OUT.pcx   format 16 through one work file
 //                                             in bands of 256 rows: each band
 //                                             decoded and written to the work
@@ -295,7 +299,15 @@ void DecodeSparsePlanes(const std::uint8_t* data, std::uint8_t* planes, std::siz
   }
 }
 
-int InMemory(const char* archive_path, const std::string& out_path) {
+// Memory for the whole image, in pages of the usual size (as nevrath's
+// work files take it).
+std::uint8_t* AllocatePlain(std::size_t bytes) {
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) Fail("mmap");
+  return static_cast<std::uint8_t*>(memory);
+}
+
+int InMemory(const char* archive_path, const std::string& out_path, bool whole) {
   const Archive archive = MapArchive(archive_path);
   const Image image = FindImage(archive);
   const std::size_t width = image.width, quarter = width / 4, size = image.size();
@@ -305,7 +317,6 @@ int InMemory(const char* archive_path, const std::string& out_path) {
   std::uint8_t* end = PutHeader(out, width, image.height);
   // A byte before the band and room past it for the row encoder's reads.
   static std::uint8_t band_room[16 + kBandRows * 1024 + 64];
-  std::uint8_t* const band = band_room + 16;
   static std::uint8_t layer[kBandRows * 1024 + 16];
   // Where plane k of row y is kept, for the formats whose planes are whole.
   const std::uint8_t* planes = image.data;
@@ -330,8 +341,12 @@ int InMemory(const char* archive_path, const std::string& out_path) {
       return 2;
   }
   const std::size_t layer2 = (size + 7) / 8 * 8;  // layer 2 of format 17 follows layer 1's whole groups
+  // With the whole image held, each band is put together in its place in
+  // it, and the rows are encoded after the last.
+  std::uint8_t* const held = whole ? AllocatePlain(16 + size + 64) + 16 : nullptr;
   for (std::size_t y = 0; y < image.height; y += kBandRows) {
     const std::size_t rows = image.height - y < kBandRows ? image.height - y : kBandRows;
+    std::uint8_t* const band = whole ? held + y * width : band_room + 16;
     if (image.format == 18) {
       // Each row's planes follow one another in the stream.
       for (std::size_t r = 0; r < rows; ++r) {
@@ -347,8 +362,9 @@ int InMemory(const char* archive_path, const std::string& out_path) {
         Paint(layer, rows * width, band);
       }
     }
-    end = EncodeRows(band, width, rows, end);
+    if (!whole) end = EncodeRows(band, width, rows, end);
   }
+  if (whole) end = EncodeRows(held, width, image.height, end);
   end = PutPalette(end, transparent);
   WritePicture(out_path, out, static_cast<std::size_t>(end - out));
   return 0;
@@ -393,7 +409,8 @@ int ThroughWorkFile(const char* archive_path, const std::string& out_path) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--bands") == 0) return ThroughWorkFile(argv[2], argv[3]);
-  if (argc == 3) return InMemory(argv[1], argv[2]);
-  std::fprintf(stderr, "usage: %s [--bands] ARCHIVE OUT.pcx\n", argv[0]);
+  if (argc == 4 && std::strcmp(argv[1], "--whole") == 0) return InMemory(argv[2], argv[3], true);
+  if (argc == 3) return InMemory(argv[1], argv[2], false);
+  std::fprintf(stderr, "usage: %s [--bands | --whole] ARCHIVE OUT.pcx\n", argv[0]);
   return 2;
 }

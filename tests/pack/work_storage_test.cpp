@@ -58,6 +58,54 @@ TEST(WorkStorage, EveryWayOfKeepingTheWorkFilesGivesTheSamePictures) {
   }
 }
 
+// Every file under dir (one level of subdirectories), by its path.
+std::vector<std::pair<std::string, std::string>> FilesBelow(const TempDir& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : dir.List()) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".tlb") continue;
+    if (dir.Exists(name + "/.")) {
+      for (const std::string& inner : dir.List(name)) files.emplace_back(name + "/" + inner, dir.Read(name + "/" + inner));
+    } else {
+      files.emplace_back(name, dir.Read(name));
+    }
+  }
+  return files;
+}
+
+// PNG pictures and packed archives too: the same bytes from work files in
+// memory, moved to the disk part-way, and on the disk.
+TEST(WorkStorage, PngPicturesAndPackedArchivesAreTheSameWhereverTheWorkFilesAre) {
+  const std::vector<std::vector<std::string>> commands = {{"-q", "-k", "--format", "png", "*"},
+                                                          {"-q", "*"}};
+  for (const auto& command : commands) {
+    std::vector<std::pair<std::string, std::string>> first;
+    for (const char* work_memory : {"0", "10240", "64"}) {
+      SCOPED_TRACE(std::string(command[command.size() - 2]) + ", NEVRATH_WORK_MEMORY=" + work_memory);
+      TempDir dir;
+      WriteGoldenCorpus(dir);
+      ProgramRunSetup setup;
+      setup.work_memory = work_memory;
+      RunProgram(dir.path(), command, setup);
+      if (command.size() == 2) {
+        // Packed from the pictures just written, unedited.
+        const ProgramRunResult packed = RunProgram(dir.path(), {"--pack", "*"}, setup);
+        EXPECT_EQ(packed.signal_number, 0);
+      }
+      const auto files = FilesBelow(dir);
+      ASSERT_FALSE(files.empty());
+      if (first.empty()) {
+        first = files;
+        continue;
+      }
+      ASSERT_EQ(files.size(), first.size());
+      for (std::size_t n = 0; n < files.size(); ++n) {
+        EXPECT_EQ(files[n].first, first[n].first);
+        EXPECT_TRUE(files[n].second == first[n].second) << files[n].first << " differs";
+      }
+    }
+  }
+}
+
 // An image larger than the budget: its PixelFile moves to the disk in the
 // middle of the decoding, and the picture is the one the disk gives.
 TEST(WorkStorage, AnImagePastTheBudgetGivesTheSamePicture) {
