@@ -280,15 +280,18 @@ void NoteNameMade(const std::string& host_path) {
   const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
   const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
   KnownDirectory* directory = KnownByPath(parent);
+  if (directory == nullptr && cache.snapshot) return;
+  struct stat info {};
+  const bool stated = !cache.snapshot && stat(parent.c_str(), &info) == 0;
+  // The same directory kept under another path (".", and now its full path).
+  for (std::size_t n = 0; directory == nullptr && stated && n < cache.known.size(); ++n) {
+    if (cache.known[n].device == info.st_dev && cache.known[n].inode == info.st_ino) directory = &cache.known[n];
+  }
   if (directory == nullptr) return;
   ForgetSpelling(*directory, name);
   Add(*directory, name);
-  if (cache.snapshot) return;
   // The directory's times now include this change: the names are current.
-  struct stat info {};
-  if (stat(parent.c_str(), &info) == 0 && info.st_dev == directory->device && info.st_ino == directory->inode) {
-    Stamp(*directory, info);
-  }
+  if (stated && info.st_dev == directory->device && info.st_ino == directory->inode) Stamp(*directory, info);
 }
 
 void KeepCaseVariantsAsSnapshot() { cache.snapshot = true; }

@@ -243,6 +243,9 @@ bool Make(const std::string& parent_host) {
     return false;
   }
   const std::string made(name.data());
+  // The names kept of the directory take it in, so its next look-up reads
+  // nothing again.
+  NoteNameMade(made);
   const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   int lock_fd = fd < 0 ? -1 : openat(fd, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0 ||
