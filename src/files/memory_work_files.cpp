@@ -28,7 +28,7 @@ constexpr std::size_t kPiecesFilledAtOnce = 4;
 // The pool grows while the whole process stays under this much resident
 // memory, whatever else it holds; it is looked at every kPiecesPerLook new
 // pieces.
-constexpr std::uint64_t kProcessMemoryTarget = 15u << 20;
+constexpr std::uint64_t kProcessMemoryTarget = 13u << 20;
 constexpr std::size_t kPiecesPerLook = 16;
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and the pages fault in as written

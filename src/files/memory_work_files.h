@@ -26,7 +26,7 @@
 //
 // The budget is kDefaultWorkMemoryBytes, or NEVRATH_WORK_MEMORY (KiB; 0
 // keeps every work file on disk) read at the first use; and the pool grows
-// only while the whole process stays under 15 MiB of resident memory (a
+// only while the whole process stays under 13 MiB of resident memory (a
 // run that keeps the names of a directory of 200,000 files has less room).
 
 inline constexpr std::size_t kDefaultWorkMemoryBytes = 10u << 20;

@@ -80,7 +80,8 @@ class FoldedNames {
   void Grow() {
     const std::size_t grown = slots_.empty() ? 1024 : slots_.size() * 2;
     // The names of a large directory take room that held work files give.
-    if (grown >= kSlotsMakingRoom) MemoryWorkFilesMakeRoom(grown * sizeof(std::uint64_t));
+    // (The old table lives on while the names move to the new one.)
+    if (grown >= kSlotsMakingRoom) MemoryWorkFilesMakeRoom((grown + slots_.size()) * sizeof(std::uint64_t));
     std::vector<std::uint64_t> old;
     old.swap(slots_);
     slots_.assign(grown, kFreeSlot);
