@@ -29,6 +29,7 @@ constexpr std::size_t kPiecesFilledAtOnce = 4;
 // memory, whatever else it holds; it is looked at every kPiecesPerLook new
 // pieces.
 constexpr std::uint64_t kProcessMemoryTarget = 13u << 20;
+std::uint64_t process_memory_target = kProcessMemoryTarget;
 constexpr std::size_t kPiecesPerLook = 16;
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and the pages fault in as written
@@ -128,7 +129,7 @@ std::uint64_t ResidentBytes() {
   return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-bool RoomToGrow() { return ResidentBytes() + kPiecesPerLook * kPieceBytes <= kProcessMemoryTarget; }
+bool RoomToGrow() { return ResidentBytes() + kPiecesPerLook * kPieceBytes <= process_memory_target; }
 
 HeldFile* Named(const std::string& name) {
   ForgetInherited();
@@ -378,6 +379,12 @@ void SetWorkMemoryBudget(std::size_t bytes) {
   state.budget_pieces = pieces < kPoolPieces ? pieces : kPoolPieces;
 }
 
+std::uint64_t SetWorkMemoryProcessTarget(std::uint64_t bytes) {
+  const std::uint64_t before = process_memory_target;
+  process_memory_target = bytes;
+  return before;
+}
+
 std::size_t WorkMemoryBudget() {
   Configure();
   return state.budget_pieces * kPieceBytes;
@@ -477,13 +484,13 @@ int MemoryWorkFileLeave(const std::string& name) {
 
 void MemoryWorkFilesMakeRoom(std::size_t bytes) {
   ForgetInherited();
-  if (state.pool == nullptr || ResidentBytes() + bytes <= kProcessMemoryTarget) return;
+  if (state.pool == nullptr || ResidentBytes() + bytes <= process_memory_target) return;
   // The pages of the pieces no file holds go first; the next file to take
   // them has them filled again.
   for (const std::int32_t piece : state.free_pieces) madvise(PieceAt(piece), kPieceBytes, MADV_DONTNEED);
   // Then the largest files move to the disk, until there is room.
   for (;;) {
-    if (ResidentBytes() + bytes <= kProcessMemoryTarget) return;
+    if (ResidentBytes() + bytes <= process_memory_target) return;
     HeldFile* largest = nullptr;
     for (const auto& file : state.files) {
       if (file->fd < 0 && !file->pieces.empty() && (largest == nullptr || file->size > largest->size)) {

@@ -39,6 +39,10 @@ bool MemoryWorkFilesOn();
 // already keep their bytes. For tests and the benchmarks.
 void SetWorkMemoryBudget(std::size_t bytes);
 std::size_t WorkMemoryBudget();
+// Sets the resident memory of the whole process under which the pool may
+// grow (13 MiB unless set); returns the one before. For tests, whose
+// processes hold more than a run does.
+std::uint64_t SetWorkMemoryProcessTarget(std::uint64_t bytes);
 // The bytes held in memory now, and the most held at once.
 std::size_t WorkMemoryHeld();
 std::size_t WorkMemoryPeak();

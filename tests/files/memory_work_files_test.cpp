@@ -19,14 +19,17 @@ class MemoryWorkFilesTest : public FsTest {
   void SetUp() override {
     FsTest::SetUp();
     saved_budget_ = WorkMemoryBudget();
+    saved_target_ = SetWorkMemoryProcessTarget(std::uint64_t{1} << 40);
     SetWorkMemoryBudget(4 * 64 * 1024);
   }
   void TearDown() override {
     FsTest::TearDown();
     EXPECT_EQ(WorkMemoryHeld(), 0u) << "pieces were not given back";
     SetWorkMemoryBudget(saved_budget_);
+    SetWorkMemoryProcessTarget(saved_target_);
   }
   std::size_t saved_budget_ = 0;
+  std::uint64_t saved_target_ = 0;
   static std::string Pattern(std::size_t size, int seed) {
     std::string bytes(size, '\0');
     for (std::size_t n = 0; n < size; ++n) bytes[n] = static_cast<char>((n * 7 + n / 251 + seed) % 256);
