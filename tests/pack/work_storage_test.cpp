@@ -19,6 +19,23 @@ std::vector<std::pair<std::string, std::string>> Pictures(const TempDir& dir) {
   return pictures;
 }
 
+using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The first files seen become first; every later set must be the same names
+// with the same bytes.
+void ExpectSameFiles(NamedFiles& first, const NamedFiles& files) {
+  ASSERT_FALSE(files.empty());
+  if (first.empty()) {
+    first = files;
+    return;
+  }
+  ASSERT_EQ(files.size(), first.size());
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    EXPECT_EQ(files[n].first, first[n].first);
+    EXPECT_TRUE(files[n].second == first[n].second) << files[n].first << " differs";
+  }
+}
+
 struct Way {
   const char* what;
   const char* jobs;
@@ -35,7 +52,7 @@ TEST(WorkStorage, EveryWayOfKeepingTheWorkFilesGivesTheSamePictures) {
                       {"-j 4, in memory", "4", "10240"},
                       {"-j 4, on the disk", "4", "0"},
                       {"-j 1, moved to the disk past 64 KiB", "1", "64"}};
-  std::vector<std::pair<std::string, std::string>> first;
+  NamedFiles first;
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     TempDir dir;
@@ -44,17 +61,7 @@ TEST(WorkStorage, EveryWayOfKeepingTheWorkFilesGivesTheSamePictures) {
     setup.work_memory = way.work_memory;
     const ProgramRunResult run = RunProgram(dir.path(), {"-q", "-k", "-j", way.jobs, "*"}, setup);
     EXPECT_EQ(run.signal_number, 0);
-    const auto pictures = Pictures(dir);
-    ASSERT_FALSE(pictures.empty());
-    if (first.empty()) {
-      first = pictures;
-      continue;
-    }
-    ASSERT_EQ(pictures.size(), first.size());
-    for (std::size_t n = 0; n < pictures.size(); ++n) {
-      EXPECT_EQ(pictures[n].first, first[n].first);
-      EXPECT_TRUE(pictures[n].second == first[n].second) << pictures[n].first << " differs";
-    }
+    ExpectSameFiles(first, Pictures(dir));
   }
 }
 
@@ -78,7 +85,7 @@ TEST(WorkStorage, PngPicturesAndPackedArchivesAreTheSameWhereverTheWorkFilesAre)
   const std::vector<std::vector<std::string>> commands = {{"-q", "-k", "--format", "png", "*"},
                                                           {"-q", "*"}};
   for (const auto& command : commands) {
-    std::vector<std::pair<std::string, std::string>> first;
+    NamedFiles first;
     for (const char* work_memory : {"0", "10240", "64"}) {
       SCOPED_TRACE(std::string(command[command.size() - 2]) + ", NEVRATH_WORK_MEMORY=" + work_memory);
       TempDir dir;
@@ -91,17 +98,7 @@ TEST(WorkStorage, PngPicturesAndPackedArchivesAreTheSameWhereverTheWorkFilesAre)
         const ProgramRunResult packed = RunProgram(dir.path(), {"--pack", "*"}, setup);
         EXPECT_EQ(packed.signal_number, 0);
       }
-      const auto files = FilesBelow(dir);
-      ASSERT_FALSE(files.empty());
-      if (first.empty()) {
-        first = files;
-        continue;
-      }
-      ASSERT_EQ(files.size(), first.size());
-      for (std::size_t n = 0; n < files.size(); ++n) {
-        EXPECT_EQ(files[n].first, first[n].first);
-        EXPECT_TRUE(files[n].second == first[n].second) << files[n].first << " differs";
-      }
+      ExpectSameFiles(first, FilesBelow(dir));
     }
   }
 }
