@@ -72,6 +72,9 @@ struct Slot {
 
 constexpr std::uint32_t kFirstFill = 4096;
 
+// Whether the last read that came short (ErrorCode 99) was of a work file.
+bool end_of_file_in_work_file = false;
+
 // Fixed storage: the slots never allocate, whatever the file size. There
 // are more buffers than slots: a closed work file or the kept archive keeps
 // its buffer (KeptBuffer) until an open of another file needs it, the least
@@ -369,7 +372,10 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     std::memcpy(buffer, s.window + skip, got);
     s.position += got;
   }
-  if (got < wanted) ErrorCode = kErrEndOfFile;
+  if (got < wanted) {
+    ErrorCode = kErrEndOfFile;
+    end_of_file_in_work_file = s.work_file;
+  }
   return static_cast<std::int32_t>(got);
 }
 
@@ -810,6 +816,14 @@ void SlotClose(int slot) {
     return;
   }
   CloseHost(*s);
+}
+
+bool SlotEndOfFileWasWorkFile() { return end_of_file_in_work_file; }
+
+void SlotEndOfFile(int slot) {
+  ErrorCode = kErrEndOfFile;
+  const Slot* s = SlotAt(slot);
+  end_of_file_in_work_file = s != nullptr && s->mode != SlotMode::Closed && s->work_file;
 }
 
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {
