@@ -187,7 +187,8 @@ void WritePlannedRows(PngWrite& write) {
 }
 
 bool WritePngPicture(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
+  // A PNG holds a page of any size a layout makes.
+  if (PlanPicture(page.Width, page.Height) == PlannedPicture::NoPixels) return false;
   PrintText("Compressing");
   std::uint8_t palette[kPaletteBytes];
   TakePalette(page, palette);

@@ -48,6 +48,18 @@ void ReportErrorAndAbort() {
   throw failure;
 }
 
+void GiveUpArchive(const std::string& words) {
+  RunEnding failure;
+  failure.Kind = EndingKind::ErrorReport;
+  failure.Section = Ending.SectionNumber;
+  failure.ExitStatus = 1;
+  if (Ending.ReportsFailures) {
+    ReportFailure(words);
+    failure.Words = words + ". ";
+  }
+  throw failure;
+}
+
 void AbortProgram() {
   RunEnding ending;
   ending.Section = Ending.SectionNumber;
