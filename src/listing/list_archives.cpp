@@ -37,12 +37,13 @@ NamedArchives SplitArgument(const std::string& argument) {
   return named;
 }
 
-std::string FailureWords(std::uint8_t code) {
+std::string ReadFailureWords(std::uint8_t code) {
   switch (code) {
     case kErrFileNotFound: return "not found";
     case kErrPathNotFound: return "its directory was not found";
     case kErrAccessDenied: return "access denied";
     case kErrEndOfFile: return "the file ends before the data it points to";
+    case kErrNotEnoughMemory: return "not enough memory";
     default: return "it could not be read";
   }
 }
@@ -71,7 +72,7 @@ int ListArchives(const std::vector<std::string>& arguments, bool json) {
       if (WalkArchive(named.Directory, name, listing)) {
         listed.push_back(listing);
       } else {
-        TellOnStandardError(listing.Archive + ": cannot be read: " + FailureWords(listing.FailureCode) +
+        TellOnStandardError(listing.Archive + ": cannot be read: " + ReadFailureWords(listing.FailureCode) +
                             " (error " + std::to_string(listing.FailureCode) + ", section " +
                             std::to_string(listing.FailureSection) + ")");
         status = 1;

@@ -109,6 +109,7 @@ int EndProgram(const RunEnding& ending) {
 
 int ProgramEntry(int argc, char** argv) {
   ProcessOpenStandardDescriptors();
+  ReportRunningOutOfMemory();
   try {
     if (const std::optional<int> status = TakeOptions(argc, argv)) {
       ProcessFinish(*status, "");

@@ -24,6 +24,7 @@ std::string PlainWords(std::uint8_t code) {
     case kErrFileNotFound: return "no such file";
     case kErrPathNotFound: return "no such directory";
     case kErrTooManyOpenFiles: return "too many open files";
+    case kErrNotEnoughMemory: return "not enough memory";
     case kErrAccessDenied: return "permission denied";
     case kErrInvalidDrive: return "no such drive";
     case kErrNoMoreFiles: return "no more matching files";

@@ -79,6 +79,11 @@ class OwnFailureLines {
 
 void CheckError();
 void CheckErrorAndTick();
+// From here on, memory that runs out anywhere ends in the error report
+// (code 8, "not enough memory"), naming the archive being worked on, as a
+// failed file operation does: never in an abort. A little memory is set
+// aside for the report itself.
+void ReportRunningOutOfMemory();
 // Shows the error report (unless a walk names its own failures), writes the
 // failure's line on standard error and throws the failure.
 [[noreturn]] void ReportErrorAndAbort();
