@@ -1,7 +1,5 @@
 #include "listing/list_archives.h"
 
-#include <cstdio>
-
 #include "files/dir_search.h"
 #include "files/dos_path.h"
 #include "files/error_code.h"
@@ -9,6 +7,8 @@
 #include "listing/listing_report.h"
 #include "shell/console.h"
 #include "shell/settings.h"
+#include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -48,9 +48,7 @@ std::string ReadFailureWords(std::uint8_t code) {
   }
 }
 
-void TellOnStandardError(const std::string& line) {
-  std::fputs(("nevrath: " + ValidUtf8(line) + "\n").c_str(), stderr);
-}
+void TellOnStandardError(const std::string& line) { WriteErrorLine("nevrath: " + ValidUtf8(line)); }
 
 }  // namespace
 
@@ -81,7 +79,6 @@ int ListArchives(const std::vector<std::string>& arguments, bool json) {
     }
   }
   const std::string text = json ? ListingAsJson(listed) : ListingAsText(listed);
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  WriteStandardOutput(text);
   return status;
 }

@@ -1,7 +1,6 @@
 #include "pack/pack_archives.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "files/dir_search.h"
 #include "files/dos_path.h"
@@ -11,6 +10,8 @@
 #include "pack/pack_archive.h"
 #include "pack/pack_session.h"
 #include "shell/settings.h"
+#include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ std::string AsSpelled(const std::string& dos_path) {
   return ResolveDosPath(dos_path, host) ? host : dos_path;
 }
 
-void Complain(const std::string& line) {
-  std::fprintf(stderr, "nevrath: %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void Complain(const std::string& line) { WriteErrorLine("nevrath: " + line); }
 
 // Packs every archive one argument matches; false when any was refused.
 bool PackArgument(const std::string& argument, const PackOptions& options) {
@@ -127,9 +125,8 @@ bool PutPendingInPlace() {
       all = false;
       continue;
     }
-    std::printf("%s\n", archive.Summary.c_str());
+    WriteStandardOutput(archive.Summary + "\n");
   }
-  std::fflush(stdout);
   return all;
 }
 

@@ -22,6 +22,7 @@
 #include "processes/process.h"
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void BecomeWorker(int channel) {
   }
   // A signal already noted stays noted: the worker ends at its first look.
   ForgetWaitingErrorLines();
+  ForgetFailedWrites();
   BackendBecomeWorkerStream();
 }
 
@@ -197,8 +199,7 @@ int WorkerStart(int (*body)(int), int argument) {
   // parent's frames, which this process holds copies of. What escapes all
   // the same is a crash of the worker (std::terminate), never the parent's.
   const int status = [body, argument]() noexcept { return body(argument); }();
-  ProcessFinish(status, "");
-  _exit(status);
+  _exit(ProcessFinish(status, ""));
 }
 
 bool WorkerSend(int worker, const std::string& bytes, const int* fds, int fd_count) {
