@@ -148,6 +148,7 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
   const std::string search_pattern = Frontend.UseFullPaths == 1 ? JoinDosPath(Dirs.InputDirectory, pattern) : pattern;
   names.first_name = FindFirst(names.search, search_pattern, 0);
   names.first_next = names.search.next;
+  Frontend.ListSearchFailure = ErrorCode;
   if (ErrorCode != 0) {
     // Companion names alone never make a list.
     ShowNoFilesMessage(pattern);

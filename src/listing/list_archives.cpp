@@ -6,6 +6,7 @@
 #include "listing/archive_walk.h"
 #include "listing/listing_report.h"
 #include "shell/console.h"
+#include "shell/failure_words.h"
 #include "shell/settings.h"
 #include "terminal/error_lines.h"
 #include "terminal/standard_streams.h"
@@ -59,8 +60,17 @@ int ListArchives(const std::vector<std::string>& arguments, bool json) {
     const NamedArchives named = SplitArgument(argument);
     DirSearch search;
     std::string name = FindFirst(search, JoinDosPath(named.Directory, named.Pattern), 0);
-    if (ErrorCode != 0) {
+    if (ErrorCode == kErrNoMoreFiles) {
       TellOnStandardError("no archive matches " + argument);
+      status = 1;
+      continue;
+    }
+    if (ErrorCode != 0) {
+      // The directory could not be searched: not the same as no match.
+      const std::string& prefix = named.ShownPrefix;
+      const std::string directory = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix.empty() ? named.Directory : prefix;
+      TellOnStandardError(named.ShownPrefix + named.Pattern + ": the directory " + directory + " cannot be read: " +
+                          FailureWords(ErrorCode));
       status = 1;
       continue;
     }

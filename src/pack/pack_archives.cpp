@@ -9,6 +9,7 @@
 #include "files/whole_files.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_session.h"
+#include "shell/failure_words.h"
 #include "shell/settings.h"
 #include "terminal/error_lines.h"
 #include "terminal/standard_streams.h"
@@ -63,7 +64,7 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
     pattern = text.substr(split + 1);
     FsChangeDirectory(directory);
     if (ErrorCode != 0) {
-      Complain(argument + ": the directory cannot be entered");
+      Complain(text + ": the directory " + directory + " cannot be entered: " + FailureWords(ErrorCode));
       return false;
     }
     directory = HereAsSpelled();
@@ -81,8 +82,13 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
 
   DirSearch search;
   std::string name = FindFirst(search, JoinDosPath(directory, pattern), 0);
-  if (ErrorCode != 0) {
+  if (ErrorCode == kErrNoMoreFiles) {
     Complain(argument + ": no archive matches");
+    return false;
+  }
+  if (ErrorCode != 0) {
+    Complain(text + ": the directory " + (split == std::string::npos ? directory : text.substr(0, split)) +
+             " cannot be read: " + FailureWords(ErrorCode));
     return false;
   }
   bool all = true;

@@ -73,7 +73,12 @@ bool CommandLineRun(const std::string& argument) {
   const ArgumentPlace place = EnterArgument(argument);
   if (!place.Entered) ReportFailure(FailureWords(place.Failure));
   if (!ConvertAllListed(place.Pattern) && place.Entered) {
-    ReportFailure(NamesSomethingElse(place.Pattern) ? "not a regular file" : "no archive matches");
+    // A search that failed found nothing for another reason than the name.
+    if (Frontend.ListSearchFailure != kErrNoMoreFiles) {
+      ReportFailure(FailureWords(Frontend.ListSearchFailure));
+    } else {
+      ReportFailure(NamesSomethingElse(place.Pattern) ? "not a regular file" : "no archive matches");
+    }
   }
   return RunReport.Failed.size() == failures_before;
 }
