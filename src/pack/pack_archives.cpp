@@ -6,7 +6,7 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
-#include "files/whole_files.h"
+#include "files/file_pieces.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_session.h"
 #include "shell/failure_words.h"

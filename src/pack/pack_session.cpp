@@ -1,7 +1,7 @@
 #include "pack/pack_session.h"
 
 #include "files/fs_ops.h"
-#include "files/whole_files.h"
+#include "files/private_directory.h"
 #include "shell/termination.h"
 
 namespace {
@@ -32,8 +32,8 @@ void ClosePackSession() {
   DeleteWorkFiles();
   for (const PendingArchive& archive : session.pending) FsDelete(archive.Temporary);
   session.pending.clear();
-  if (!session.directory.empty()) RemovePrivateDirectory(session.directory);
-  session.directory.clear();
+  if (!session.directory.empty()) RemovePrivateDirectory();
+  session = PackSession{};
 }
 
 PackSessionOwner::~PackSessionOwner() { ClosePackSession(); }
