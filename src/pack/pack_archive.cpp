@@ -373,8 +373,9 @@ bool WriteBeside(PackWork& work, ReadOnlyFile& archive, PendingArchive& pending)
   pending.Directory = work.source.OutputDirectory;
   pending.Target = JoinDosPath(work.source.OutputDirectory, name);
   pending.Name = name;
-  pending.Temporary = JoinDosPath(work.source.OutputDirectory, "." + name + ".packing");
-  FsDelete(pending.Temporary);
+  pending.Shown = work.source.ArchiveShown;
+  // Named after the run's private directory, which no other run has.
+  pending.Temporary = JoinDosPath(work.source.OutputDirectory, PackTemporaryName(name));
   NewFile beside;
   if (!beside.Create(pending.Temporary) || !beside.CopyFrom(archive, 0, archive.Size()) || !beside.Finish(false)) {
     return Refuse(work, name, "the new archive cannot be written in " + work.source.OutputDirectoryNamed + ": " + Cause());

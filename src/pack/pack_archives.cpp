@@ -91,10 +91,23 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
              " cannot be read: " + FailureWords(ErrorCode));
     return false;
   }
+  // The archive as the lines name it: the directory part as typed.
+  const std::string typed_directory = split == std::string::npos ? std::string() : text.substr(0, split + 1);
   bool all = true;
   while (ErrorCode == 0) {
     source.ArchiveName = name;
     source.OutputShown = output + (output.back() == '/' || output.back() == '\\' ? "" : "/") + name;
+    source.ArchiveShown = typed_directory + name;
+    // Two archives of one name would give one new archive: the later is
+    // refused before any work, and the earlier's stands.
+    if (const PendingArchive* earlier = PendingArchiveTo(JoinDosPath(source.OutputDirectory, name))) {
+      Complain(source.ArchiveShown + ": its new archive would be " + source.OutputShown +
+               ", which is already the new archive of " + earlier->Shown +
+               " (pack archives of one name into different -o directories)");
+      all = false;
+      name = FindNext(search);
+      continue;
+    }
     const std::string input = Dirs.InputDirectory;
     const PackResult result = PackArchive(source, options);
     Dirs.InputDirectory = input;

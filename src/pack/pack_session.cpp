@@ -1,5 +1,6 @@
 #include "pack/pack_session.h"
 
+#include "files/dos_names.h"
 #include "files/fs_ops.h"
 #include "files/private_directory.h"
 #include "shell/termination.h"
@@ -9,6 +10,7 @@ namespace {
 struct PackSession {
   std::string directory;
   std::vector<PendingArchive> pending;
+  int temporaries = 0;
 };
 PackSession session;
 
@@ -19,7 +21,21 @@ std::string PackPrivateDirectory() {
   return session.directory;
 }
 
+std::string PackTemporaryName(const std::string& name) {
+  const std::string directory = PackPrivateDirectory();
+  const std::size_t dash = directory.rfind('-');
+  const std::string letters = dash == std::string::npos ? std::string() : directory.substr(dash + 1);
+  return "." + name + "." + letters + "-" + std::to_string(++session.temporaries) + ".packing";
+}
+
 void AddPendingArchive(const PendingArchive& archive) { session.pending.push_back(archive); }
+
+const PendingArchive* PendingArchiveTo(const std::string& target) {
+  for (const PendingArchive& archive : session.pending) {
+    if (LowerAscii(archive.Target) == LowerAscii(target)) return &archive;
+  }
+  return nullptr;
+}
 
 std::vector<PendingArchive> TakePendingArchives() {
   std::vector<PendingArchive> taken;
