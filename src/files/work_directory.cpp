@@ -224,6 +224,19 @@ void WorkDirectoryRemove() {
   state = WorkDirectoryState{};
 }
 
+void WorkDirectoriesOfDeadRunsRemove(const std::string& dos_directory) {
+  const std::uint8_t kept_code = ErrorCode;
+  std::string host;
+  if (ResolveDosPath(dos_directory, host)) {
+    const int parent_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent_fd >= 0) {
+      SweepDeadRunDirectories(parent_fd, kWorkDirectoryPrefix, state.path.substr(state.path.rfind('/') + 1));
+      close(parent_fd);
+    }
+  }
+  ErrorCode = kept_code;
+}
+
 std::string WorkDirectoryPath() {
   ForgetInherited();
   return state.path;
