@@ -7,6 +7,9 @@
 // now disagrees, images sharing bytes, a layout that would change).
 //
 // Input: as for the convert target (the first byte picks the name).
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +57,9 @@ int Pack(const std::string& name) {
     ResetProgramState();
     OpenConsole();
     LoadSettings();
+    // The refusal's line goes to pack.err; a sanitizer's report stays on the
+    // fuzzer's own standard error, where the finding shows it.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(STDERR_FILENO))));
     if (std::freopen("pack.err", "w", stderr) == nullptr) FuzzCheckFailed("no pack.err");
     ForbidEndingInChild("packing an archive that converts");
     const int packed = PackArchives({name}, PackOptions{});
