@@ -81,6 +81,22 @@ void StartArgumentRun(const std::string& argument) {
   Startup.CommandArgument = LowerAscii(argument);
 }
 
+// Makes the argument's art list. One that cannot be made (its work file on
+// a full disk) is told of nowhere here: its argument is planned to fail, and
+// at its turn runs the ordinary way, which reports it.
+bool ListMade(const std::string& pattern) {
+  try {
+    const OwnFailureLines quiet;
+    BuildArtList(pattern, kListModeBatch);
+    return true;
+  } catch (const RunEnding& failure) {
+    if (!failure.GivesUpArchive()) throw;
+    ErrorCode = 0;
+    DeleteWorkFiles();
+    return false;
+  }
+}
+
 // Runs each argument as far as its art list and takes the list's names.
 // An argument that would fail is planned as a turn of its own; without
 // --keep-going nothing after it runs.
@@ -91,14 +107,13 @@ void PlanArguments() {
     planned.Argument = argument;
     const int index = static_cast<int>(batch.Arguments.size());
     const ArgumentPlace place = EnterArgument(argument);
-    if (!place.Entered || !ArtListWouldMatch(place.Pattern)) {
+    if (!place.Entered || !ArtListWouldMatch(place.Pattern) || !ListMade(place.Pattern)) {
       planned.Fails = true;
       batch.Arguments.push_back(planned);
       batch.Archives.push_back(PlannedArchive{index, "", -1});
       if (!Startup.KeepGoing) break;
       continue;
     }
-    BuildArtList(place.Pattern, kListModeBatch);
     planned.Directory = FullCurrentDirectory(0);
     planned.InputDirectory = Dirs.InputDirectory;
     planned.UseFullPaths = Frontend.UseFullPaths;
