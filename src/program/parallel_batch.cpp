@@ -168,7 +168,12 @@ void SetUpArchiveRun(const PlannedArchive& archive) {
   const PlannedArgument& argument = batch.Arguments[archive.Argument];
   // Mostly the worker is there already: entering again would resolve the
   // whole path for every archive.
-  if (FullCurrentDirectory(0) != argument.Directory) FsChangeDirectory(argument.Directory);
+  if (FullCurrentDirectory(0) != argument.Directory) {
+    FsChangeDirectory(argument.Directory);
+    // The work files go beside the pictures, so each picture is put in its
+    // place by one link, on the disk it goes to.
+    WorkDirectoryFollowCurrent();
+  }
   Dirs.InputDirectory = argument.InputDirectory;
   Frontend.UseFullPaths = argument.UseFullPaths;
   RunReport.Argument = argument.ReportArgument;
