@@ -56,7 +56,16 @@ struct LineCase {
   // $TMPDIR, as the lines show them).
   const char* err;
   std::function<void(const TempDir& dir, const ProgramRunResult& run)> check;
+  // The sanitizers' runtime needs descriptors of its own: a run with almost
+  // none left is only run without them.
+  bool few_descriptors = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const std::string kFullOutput = "nevrath: standard output cannot be written: no space left on the disk (error 255)\n";
 
@@ -138,14 +147,14 @@ std::vector<LineCase> Cases() {
          setup.open_files_limit = 4;
          return std::vector<std::string>{"-q", "*"};
        },
-       1, "*.tlb: too many open files (error 4)\n", nullptr},
+       1, "*.tlb: too many open files (error 4)\n", nullptr, true},
       {"a listing without descriptors left names the directory",
        [](const TempDir& dir, const TempDir&, ProgramRunSetup& setup) {
          dir.Write("own1.tlb", Archive(1, 16, 8, 1));
          setup.open_files_limit = 4;
          return std::vector<std::string>{"--list", "*"};
        },
-       1, "nevrath: *.tlb: the directory {dir} cannot be read: too many open files (error 4)\n", nullptr},
+       1, "nevrath: *.tlb: the directory {dir} cannot be read: too many open files (error 4)\n", nullptr, true},
       {"a pack whose temporary directory is full names the archive and the cause",
        [](const TempDir& dir, const TempDir& temporary, ProgramRunSetup& setup) {
          dir.Write("own1.tlb", Archive(2, 64, 64, 1));
@@ -187,6 +196,7 @@ std::string Filled(std::string text, const TempDir& dir, const TempDir& temporar
 
 TEST(FailureLines, EachFaultIsOneLineNamingWhatFailedAndWhy) {
   for (const LineCase& c : Cases()) {
+    if (c.few_descriptors && kSanitized) continue;
     SCOPED_TRACE(c.what);
     TempDir dir;
     TempDir temporary;
