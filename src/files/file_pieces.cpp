@@ -149,23 +149,29 @@ void NewFile::Abandon() {
 
 NewFile::~NewFile() { Abandon(); }
 
+int UnnamedFileIn(const std::string& host_directory) {
+  ErrorCode = 0;
+  int fd = open(host_directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a name of the run's own, taken
+    // away at once.
+    static unsigned serial = 0;
+    const std::string name =
+        host_directory + "/.nevrath-unnamed-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) Fail(host_directory);
+  return fd;
+}
+
 bool ScratchFile::Open(const std::string& dos_directory) {
   ErrorCode = 0;
   Close();
   std::string host;
   if (!ResolveDosPath(dos_directory, host)) return false;
-  int fd = open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a name of the run's own, taken
-    // away at once.
-    static unsigned serial = 0;
-    const std::string name = host + "/scratch-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) unlink(name.c_str());
-  }
-  if (fd < 0) return Fail(host);
-  fd_ = fd;
-  return true;
+  fd_ = UnnamedFileIn(host);
+  return fd_ >= 0;
 }
 
 std::uint64_t ScratchFile::Append(const void* bytes, std::size_t count) {

@@ -70,6 +70,10 @@ class ScratchFile : public ReadOnlyFile {
   std::uint64_t Append(const void* bytes, std::size_t count);
 };
 
+// A file without a name in a host directory, open for reading and
+// writing; -1 (ErrorCode set) when none can be made.
+int UnnamedFileIn(const std::string& host_directory);
+
 // The first count bytes of a work file of the run's work directory, into a
 // buffer the caller holds, read through the given (closed) slot; returns
 // how many there were.

@@ -19,6 +19,7 @@
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
+#include "files/file_pieces.h"
 #include "files/private_directory.h"
 #include "processes/process.h"
 #include "terminal/console_backend.h"
@@ -129,21 +130,7 @@ int WorkersCoreCount() {
   return online < 1 ? 1 : static_cast<int>(online);
 }
 
-int HeldTextFileOpen() {
-  ErrorCode = 0;
-  const std::string directory = PrivateDirectoryParent();
-  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a name of the run's own, taken
-    // away at once.
-    static unsigned serial = 0;
-    const std::string name = directory + "/nevrath-text-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) unlink(name.c_str());
-  }
-  if (fd < 0) ErrorCode = DosErrorFromHost(errno, "");
-  return fd;
-}
+int HeldTextFileOpen() { return UnnamedFileIn(PrivateDirectoryParent()); }
 
 int CaptureFileOpen() {
   ErrorCode = 0;
