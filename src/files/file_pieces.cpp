@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr std::size_t kCopyPiece = 256 * 1024;
+// Reads of at most this many bytes go through the window of kWindowBytes.
+constexpr std::size_t kSmallRead = 4096;
+constexpr std::size_t kWindowBytes = 64 * 1024;
 
 bool Fail(const std::string& host) {
   ErrorCode = DosErrorFromHost(errno, host);
@@ -66,6 +70,27 @@ bool ReadOnlyFile::Open(const std::string& dos_path) {
 
 std::size_t ReadOnlyFile::Read(std::uint64_t at, void* into, std::size_t count) {
   ErrorCode = 0;
+  if (count == 0) return 0;
+  if (count > kSmallRead) return ReadFromFile(at, into, count);
+  if (at < window_start_ || at + count > window_start_ + window_.size()) {
+    // Read ahead from here; the window may come short at the end of the file.
+    window_.resize(kWindowBytes);
+    window_.resize(ReadFromFile(at, window_.data(), window_.size()));
+    window_start_ = at;
+    ErrorCode = ErrorCode == kErrEndOfFile ? 0 : ErrorCode;
+    if (ErrorCode != 0) {
+      window_.clear();
+      return 0;
+    }
+  }
+  const std::size_t offset = static_cast<std::size_t>(at - window_start_);
+  const std::size_t got = std::min(count, window_.size() - offset);
+  std::memcpy(into, window_.data() + offset, got);
+  if (got < count) ErrorCode = kErrEndOfFile;
+  return got;
+}
+
+std::size_t ReadOnlyFile::ReadFromFile(std::uint64_t at, void* into, std::size_t count) {
   char* out = static_cast<char*>(into);
   std::size_t done = 0;
   while (done < count) {
@@ -93,6 +118,8 @@ void ReadOnlyFile::Close() {
   fd_ = -1;
   size_ = 0;
   not_regular_ = false;
+  std::string().swap(window_);
+  window_start_ = 0;
 }
 
 bool NewFile::Create(const std::string& dos_path) {
@@ -176,6 +203,7 @@ bool ScratchFile::Open(const std::string& dos_directory) {
 
 std::uint64_t ScratchFile::Append(const void* bytes, std::size_t count) {
   ErrorCode = 0;
+  ForgetWindow();
   const std::uint64_t at = size_;
   const char* from = static_cast<const char*>(bytes);
   std::size_t done = 0;
@@ -194,6 +222,12 @@ std::uint64_t ScratchFile::Append(const void* bytes, std::size_t count) {
   }
   size_ = at + done;
   return at;
+}
+
+void ScratchFile::Clear() {
+  ForgetWindow();
+  if (fd_ >= 0 && size_ > 0 && ftruncate(fd_, 0) != 0) Fail("");
+  size_ = 0;
 }
 
 std::size_t ReadWorkFileStart(int slot, const std::string& name, void* into, std::size_t count) {

@@ -23,16 +23,25 @@ class ReadOnlyFile {
   bool NotRegular() const { return not_regular_; }
   std::uint64_t Size() const { return size_; }
   // Reads count bytes at position at; fewer (the end of the file) sets
-  // ErrorCode 99. Returns the number read.
+  // ErrorCode 99. Returns the number read. Small reads (a stored offset, a
+  // row of pixels) are served from a window of the file read ahead, so a
+  // walk of many of them costs few system calls.
   std::size_t Read(std::uint64_t at, void* into, std::size_t count);
   // The whole file (sizes are checked by the caller before).
   bool ReadAll(std::string& bytes);
   void Close();
 
  protected:
+  // The window read ahead: the file's bytes from window_start_ on.
+  void ForgetWindow() { window_.clear(); }
   int fd_ = -1;
   std::uint64_t size_ = 0;
   bool not_regular_ = false;
+
+ private:
+  std::size_t ReadFromFile(std::uint64_t at, void* into, std::size_t count);
+  std::string window_;
+  std::uint64_t window_start_ = 0;
 };
 
 // A new file (never an existing one, never through a symbolic link),
@@ -68,6 +77,9 @@ class ScratchFile : public ReadOnlyFile {
   bool Open(const std::string& dos_directory);
   // Appends the bytes; returns where they begin.
   std::uint64_t Append(const void* bytes, std::size_t count);
+  // Empties the file for its next use (a file made anew would take a new
+  // inode each time, which ext4's allocator pays for).
+  void Clear();
 };
 
 // A file without a name in a host directory, open for reading and

@@ -46,9 +46,9 @@ struct PackWork {
   std::unordered_map<std::uint32_t, const StoredImage*> images;  // by position, first entry
   ImageEdits edits;
   // The pixels of the images stored anew and their new bytes, set aside
-  // until the new archive is written and read back.
-  ScratchFile intended;
-  ScratchFile encoded;
+  // until the new archive is written and read back (the run's scratch files).
+  ScratchFile* intended = nullptr;
+  ScratchFile* encoded = nullptr;
   std::unordered_map<std::uint32_t, StoredAnew> anew;  // by position
   std::int32_t missing = 0;
   std::string refusal;
@@ -228,7 +228,7 @@ bool StoreAnew(PackWork& work, std::uint32_t position) {
   }
   const StoredImage& image = *work.images.at(position);
   StoredAnew stored;
-  stored.Pixels = work.intended.Append(pixels->data(), pixels->size());
+  stored.Pixels = work.intended->Append(pixels->data(), pixels->size());
   work.edits.Forget(position);
   if (ErrorCode != 0) return Refuse(work, work.source.ArchiveName, "no room for the work in " + PrivateDirectoryParent() + ": " + Cause());
   ImageToEncode encode;
@@ -243,20 +243,20 @@ bool StoreAnew(PackWork& work, std::uint32_t position) {
   bool read = true;
   encode.ReadRow = [&work, &stored, &encode, &read](std::int32_t y, std::uint8_t* row) {
     const std::size_t width = static_cast<std::size_t>(encode.Width);
-    read = work.intended.Read(stored.Pixels + static_cast<std::uint64_t>(y) * width, row, width) == width && read;
+    read = work.intended->Read(stored.Pixels + static_cast<std::uint64_t>(y) * width, row, width) == width && read;
   };
   stored.Replacement.Start = start;
   stored.Replacement.End = image.DataEnd;
-  stored.Replacement.Stored = work.encoded.Size();
+  stored.Replacement.Stored = work.encoded->Size();
   bool kept = true;
   EncodeImagePixels(encode, [&work, &kept](const std::uint8_t* bytes, std::size_t count) {
-    work.encoded.Append(bytes, count);
+    work.encoded->Append(bytes, count);
     kept = kept && ErrorCode == 0;
   });
   if (!read || !kept) {
     return Refuse(work, work.source.ArchiveName, "no room for the work in " + PrivateDirectoryParent() + ": " + Cause());
   }
-  stored.Replacement.Length = work.encoded.Size() - stored.Replacement.Stored;
+  stored.Replacement.Length = work.encoded->Size() - stored.Replacement.Stored;
   work.anew.emplace(position, stored);
   return true;
 }
@@ -294,7 +294,7 @@ bool DecodedAsIntended(PackWork& work, std::uint64_t at, std::uint64_t count) {
     // Pixels the data did not reach are 255.
     std::memset(decoded.data() + got, 0xFF, static_cast<std::size_t>(take - got));
     ErrorCode = 0;
-    same = work.intended.Read(at + done, intended.data(), static_cast<std::size_t>(take)) == static_cast<std::size_t>(take) &&
+    same = work.intended->Read(at + done, intended.data(), static_cast<std::size_t>(take)) == static_cast<std::size_t>(take) &&
            std::memcmp(decoded.data(), intended.data(), static_cast<std::size_t>(take)) == 0;
     done += static_cast<std::uint64_t>(take);
   }
@@ -410,8 +410,9 @@ bool Pack(PackWork& work, PackResult& result) {
 
   // Each picture is set against what the conversion wrote, one at a time;
   // each image is stored anew once the last picture that shows it is taken.
-  const std::string private_directory = PackPrivateDirectory();
-  if (!work.intended.Open(private_directory) || !work.encoded.Open(private_directory)) {
+  work.intended = PackScratchFile(0);
+  work.encoded = work.intended != nullptr ? PackScratchFile(1) : nullptr;
+  if (work.encoded == nullptr) {
     return Refuse(work, name, "no room for the work in " + PrivateDirectoryParent() + ": " + Cause());
   }
   work.edits.Plan(work.seen.Pictures);
@@ -434,7 +435,7 @@ bool Pack(PackWork& work, PackResult& result) {
     NewFile rebuilt;
     std::string why;
     if (!rebuilt.Create(copy)) return Refuse(work, name, "the new archive cannot be written for its check: " + Cause());
-    if (!RebuildArchive(work.original, work.contents, replacements, work.encoded, rebuilt, why)) return Refuse(work, name, why);
+    if (!RebuildArchive(work.original, work.contents, replacements, *work.encoded, rebuilt, why)) return Refuse(work, name, why);
     if (!rebuilt.Finish(false) || !packed.Open(copy)) {
       return Refuse(work, name, "the new archive cannot be written for its check: " + Cause());
     }
@@ -466,7 +467,9 @@ bool CopyArchive(PackWork& work, const std::string& from) {
   if (!source.Open(from)) {
     return Refuse(work, name, source.NotRegular() ? "not a regular file" : "cannot be read: " + Cause());
   }
-  const std::string copy = JoinDosPath(PackPrivateDirectory(), LowerAscii(name));
+  // By its bare name in the private directory, the current one: a path
+  // would have the directory, which changes at every archive, looked up.
+  const std::string copy = LowerAscii(name);
   NewFile made;
   if (!made.Create(copy) || !made.CopyFrom(source, 0, source.Size()) || !made.Finish(false)) {
     const bool reading = ErrorCode == kErrEndOfFile;
@@ -496,13 +499,10 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
                      PrivateDirectoryParent() + ": " + Cause();
     return result;
   }
-  if (!CopyArchive(work, original_path)) {
-    EmptyPrivateDirectory();
-    result.Refusal = work.refusal;
-    return result;
-  }
   FsChangeDirectory(private_directory);
-  if (ErrorCode == 0) {
+  if (ErrorCode != 0) {
+    Refuse(work, source.ArchiveName, "no private directory for the work could be entered: " + Cause());
+  } else if (CopyArchive(work, original_path)) {
     // A failure of the archive's conversion (its error report, its line on
     // standard error naming the archive) refuses this archive alone.
     RunReport.ArchiveShown = source.ArchiveName;
@@ -514,10 +514,8 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
       ErrorCode = 0;
     }
     RunReport.ArchiveShown.clear();
-  } else {
-    Refuse(work, source.ArchiveName, "no private directory for the work could be entered: " + Cause());
-    result.Refusal = work.refusal;
   }
+  if (!result.Written && result.Refusal.empty()) result.Refusal = work.refusal;
   work.original.Close();
   EmptyPrivateDirectory();
   FsChangeDirectory(back);

@@ -1,6 +1,7 @@
 #include "pack/pack_session.h"
 
 #include "files/dos_names.h"
+#include "files/file_pieces.h"
 #include "files/fs_ops.h"
 #include "files/private_directory.h"
 #include "shell/termination.h"
@@ -11,6 +12,7 @@ struct PackSession {
   std::string directory;
   std::vector<PendingArchive> pending;
   int temporaries = 0;
+  ScratchFile scratch[2];
 };
 PackSession session;
 
@@ -19,6 +21,16 @@ PackSession session;
 std::string PackPrivateDirectory() {
   if (session.directory.empty()) session.directory = MakePrivateDirectory();
   return session.directory;
+}
+
+ScratchFile* PackScratchFile(int which) {
+  ScratchFile& scratch = session.scratch[which];
+  if (!scratch.IsOpen()) {
+    const std::string directory = PackPrivateDirectory();
+    if (directory.empty() || !scratch.Open(directory)) return nullptr;
+  }
+  scratch.Clear();
+  return &scratch;
 }
 
 std::string PackTemporaryName(const std::string& name) {
@@ -48,8 +60,10 @@ void ClosePackSession() {
   DeleteWorkFiles();
   for (const PendingArchive& archive : session.pending) FsDelete(archive.Temporary);
   session.pending.clear();
+  for (ScratchFile& scratch : session.scratch) scratch.Close();
   if (!session.directory.empty()) RemovePrivateDirectory();
-  session = PackSession{};
+  session.directory.clear();
+  session.temporaries = 0;
 }
 
 PackSessionOwner::~PackSessionOwner() { ClosePackSession(); }

@@ -16,6 +16,12 @@ std::string PackPrivateDirectory();
 // private directory's own letters, "-", a number and ".packing".
 std::string PackTemporaryName(const std::string& name);
 
+class ScratchFile;
+// The run's two scratch files in its private directory (0: the pixels of
+// images stored anew, 1: their new bytes), made at the first archive and
+// emptied for each; nullptr when they cannot be made (ErrorCode set).
+ScratchFile* PackScratchFile(int which);
+
 struct PendingArchive {
   std::string Temporary;  // DOS path of the new archive as written
   std::string Target;     // DOS path it is renamed to
