@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "output/picture_writer.h"
+
+// A finished page read back as the rows of its picture: every row of the
+// current PicturePlan (filler rows, window rows, margins and the image rows
+// from the PixelFile), top to bottom, as palette indices. The writers that
+// need whole rows (PNG, the pictures drawn in the terminal and the contact
+// sheet) take them from here, one row in memory at a time.
+
+inline constexpr std::int32_t kPaletteBytes = 768;
+inline constexpr std::uint8_t kTransparentIndex = 255;
+
+// The page's 768 palette bytes: appended to a fresh "big.tmp" by the page's
+// own palette routine and read back. Leaves both slots closed; the archive
+// is opened again with page.OpenArchiveAgain.
+void TakePagePalette(const FinishedPage& page, std::uint8_t palette[kPaletteBytes]);
+
+// Called once per picture row with PicturePlan.Width indices; the row is
+// only valid during the call.
+using PlannedRowSink = void (*)(const std::uint8_t* row);
+
+// With the PixelFile open as the input file, hands every row of the plan to
+// sink in order, and closes the input file. A failed read ends in the error
+// report, as every read of the conversion does; nothing it holds is owned by
+// a frame.
+void ReadPlannedRows(PlannedRowSink sink);
