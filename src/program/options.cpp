@@ -6,7 +6,7 @@
 namespace {
 
 enum OptionId : int {
-  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs
+  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs, kShow, kContactSheet
 };
 
 struct OptionRow {
@@ -39,6 +39,13 @@ const OptionRow kOptionTable[] = {
     {{kIgnorePalette, 0, "ignore-palette", false},
      "with --pack, pack the indices of pictures whose\n"
      "                      palette changed"},
+    {{kShow, 0, "show", true, true},
+     "draw each picture of the named archives in the terminal\n"
+     "                      instead of writing it; --show=symbols draws in\n"
+     "                      Unicode blocks, also when not in a terminal"},
+    {{kContactSheet, 0, "contact-sheet", true},
+     "FILE.png: one PNG of every picture of the named archives,\n"
+     "                      as thumbnails with their names; no picture is written"},
     {{kJobs, 'j', "jobs", true},
      "N: convert the archives in N worker processes (default 1,\n"
      "                      0: one per core); the same pictures, lines in order"},
@@ -68,6 +75,18 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
     case kPack: options.Pack = true; break;
     case kFrom: options.From = use.Value; break;
     case kIgnorePalette: options.IgnorePalette = true; break;
+    case kShow:
+      options.Show = true;
+      options.ShowSymbolsOnly = use.Value == "symbols";
+      if (!use.Value.empty() && use.Value != "symbols") {
+        options.UsageError = "nevrath: --show takes no value but symbols, not '" + ShownOnOneLine(use.Value) +
+                             "' (see 'nevrath --help')";
+      }
+      break;
+    case kContactSheet:
+      options.ContactSheet = use.Value;
+      if (use.Value.empty()) options.UsageError = "nevrath: --contact-sheet needs a file name (see 'nevrath --help')";
+      break;
     case kJobs:
       options.Jobs = JobCount(use.Value);
       if (options.Jobs < 0) {
@@ -79,9 +98,23 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
   }
 }
 
+// --show and --contact-sheet look at the pictures instead of writing them.
+const char* LookingOption(const ProgramOptions& options) { return options.Show ? "--show" : "--contact-sheet"; }
+
+// The option that cannot go with a look at the pictures, or nullptr.
+const char* LookingWith(const ProgramOptions& options) {
+  if (!options.Show && options.ContactSheet.empty()) return nullptr;
+  if (options.Show && !options.ContactSheet.empty()) return "--contact-sheet";
+  if (options.List) return "--list";
+  if (options.Pack) return "--pack";
+  if (options.OutputDirectoryGiven) return "--output-dir";
+  return nullptr;
+}
+
 std::string OptionNames(const OptionRule& rule) {
   std::string names = rule.ShortName != 0 ? std::string("-") + rule.ShortName : std::string("  ");
   if (rule.LongName != nullptr) names += std::string(rule.ShortName != 0 ? ", --" : "  --") + rule.LongName;
+  if (rule.ValueOptional) names += "[=..]";
   return names;
 }
 
@@ -114,6 +147,12 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
     options.UsageError = "nevrath: --pack needs at least one archive (see 'nevrath --help')";
   } else if (!options.Pack && (!options.From.empty() || options.IgnorePalette)) {
     options.UsageError = "nevrath: --from and --ignore-palette go with --pack (see 'nevrath --help')";
+  } else if (const char* other = LookingWith(options); other != nullptr) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) + " and " + other +
+                         " do not go together (see 'nevrath --help')";
+  } else if ((options.Show || !options.ContactSheet.empty()) && options.Operands.empty()) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) +
+                         " needs an archive or a pattern (see 'nevrath --help')";
   }
   return options;
 }

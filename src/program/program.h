@@ -16,6 +16,16 @@ bool CommandLineRun(const std::string& argument);
 struct ProgramOptions;
 [[noreturn]] void RunPackCommand(const ProgramOptions& options);
 
+// `--show` and `--contact-sheet`: the pictures of the named archives drawn
+// in the terminal or put on one sheet instead of written, then the end of
+// the program with the conversion's status.
+[[noreturn]] void RunPreviewCommand(const ProgramOptions& options);
+
+// The command-line runs of Startup.Arguments, one after another in this
+// process, each starting in the first one's directory; the first failure
+// ends them unless --keep-going.
+void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input);
+
 // Where a command-line argument points: its directory entered (the input
 // directory, and the picture directory where -o gives one), the run's report
 // naming it, and the pattern left for the art list. Prints nothing.

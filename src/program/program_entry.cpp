@@ -47,6 +47,7 @@ static void TakeOptions(int argc, char** argv) {
     ProcessExit(ListArchives(options.Operands, options.Json), "");
   }
   if (options.Pack) RunPackCommand(options);
+  if (options.Show || !options.ContactSheet.empty()) RunPreviewCommand(options);
   if (!PrepareOutputDirectory()) ProcessExit(1, "");
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
@@ -55,6 +56,19 @@ static void TakeOptions(int argc, char** argv) {
   for (const std::string& operand : options.Operands) {
     std::string argument = TrimText(operand);
     if (!argument.empty()) Startup.Arguments.push_back(argument);
+  }
+}
+
+void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input) {
+  for (const std::string& argument : Startup.Arguments) {
+    FsChangeDirectory(first_directory);
+    Dirs.InputDirectory = first_input;
+    Startup.CommandArgument = LowerAscii(argument);
+    const bool done = CommandLineRun(argument);
+    // The next run may work in another directory: leave none behind here.
+    DeleteWorkFiles();
+    // Without --keep-going the first failure ends the runs.
+    if (!done && !Startup.KeepGoing) break;
   }
 }
 
@@ -78,16 +92,7 @@ void ProgramEntry(int argc, char** argv) {
     const std::string first_input = Dirs.InputDirectory;
     const int workers = Startup.Jobs == 0 ? WorkersCoreCount() : Startup.Jobs;
     if (workers > 1) RunArgumentsInWorkers(workers, first_directory, first_input);
-    for (const std::string& argument : workers > 1 ? std::vector<std::string>{} : Startup.Arguments) {
-      FsChangeDirectory(first_directory);
-      Dirs.InputDirectory = first_input;
-      Startup.CommandArgument = LowerAscii(argument);
-      const bool done = CommandLineRun(argument);
-      // The next run may work in another directory: leave none behind here.
-      DeleteWorkFiles();
-      // Without --keep-going the first failure ends the runs.
-      if (!done && !Startup.KeepGoing) break;
-    }
+    if (workers <= 1) RunArgumentsInOrder(first_directory, first_input);
     // What fails in the menu names itself.
     RunReport.Argument.clear();
     RunReport.ArgumentDirectory.clear();
