@@ -44,8 +44,8 @@ void ReadPlannedRows(PlannedRowSink sink) {
   if (plan.TopWindow + plan.BottomWindow > 0) std::memset(window_row.data() + 16, kTransparentIndex, 88);
   blank_row.assign(static_cast<std::size_t>(plan.Width), 0);
   Ending.SectionNumber = kSectionEncoding;
-  for (std::int32_t n = 0; n < plan.TopBlank; ++n) sink(blank_row.data());
-  for (std::int32_t n = 0; n < plan.TopWindow; ++n) sink(window_row.data());
+  for (std::int32_t n = 0; n < plan.TopBlank; ++n) sink(blank_row.data(), n > 0);
+  for (std::int32_t n = 0; n < plan.TopWindow; ++n) sink(window_row.data(), n > 0);
 
   StartPixelReader();
   PreloadPixelFile();
@@ -57,12 +57,12 @@ void ReadPlannedRows(PlannedRowSink sink) {
   for (std::int32_t n = 0; n < plan.ImageRows; ++n) {
     TakePixelBytes(image, plan.ImageWidth);
     Ending.SectionNumber = kSectionEncoding;
-    sink(at);
+    sink(at, false);
   }
   TakeGroupsFromFile();
   SlotClose(kInputSlot);
   CheckError();
 
-  for (std::int32_t n = 0; n < plan.BottomWindow; ++n) sink(window_row.data());
-  for (std::int32_t n = 0; n < plan.BottomBlank; ++n) sink(blank_row.data());
+  for (std::int32_t n = 0; n < plan.BottomWindow; ++n) sink(window_row.data(), n > 0);
+  for (std::int32_t n = 0; n < plan.BottomBlank; ++n) sink(blank_row.data(), n > 0);
 }

@@ -18,8 +18,10 @@ inline constexpr std::uint8_t kTransparentIndex = 255;
 void TakePagePalette(const FinishedPage& page, std::uint8_t palette[kPaletteBytes]);
 
 // Called once per picture row with PicturePlan.Width indices; the row is
-// only valid during the call.
-using PlannedRowSink = void (*)(const std::uint8_t* row);
+// only valid during the call. repeats: the row is the one handed over just
+// before, unchanged (a run of filler rows), so what was made of that one
+// serves again.
+using PlannedRowSink = void (*)(const std::uint8_t* row, bool repeats);
 
 // With the PixelFile open as the input file, hands every row of the plan to
 // sink in order, and closes the input file. A failed read ends in the error

@@ -31,7 +31,7 @@ void WriteToWorkFile(const std::uint8_t* bytes, std::size_t length) {
   CheckErrorAndTick();
 }
 
-void WriteRow(const std::uint8_t* row) { PngStreamRow(Png, row); }
+void WriteRow(const std::uint8_t* row, bool) { PngStreamRow(Png, row); }
 
 // A write given up in the middle (a batch going on past a failure).
 void AbandonPng() { PngStreamAbandon(Png); }

@@ -13,17 +13,30 @@ namespace {
 // The scaling under way: each picture row adds its pixels to the sums of
 // the output row it falls in; the sums become a row of ScaledPage when the
 // picture's rows move on to the next output row.
+//
+// A row is first summed in one 64-bit word per output column, red, green
+// and blue in lanes of 21 bits (a palette entry's colour added at once),
+// then added to the sums of the output row: the lanes hold the sum of up to
+// kMostInLane pixels, more than any row puts into one column.
+constexpr int kLaneBits = 21;
+constexpr std::uint64_t kLane = (std::uint64_t{1} << kLaneBits) - 1;
+constexpr std::int64_t kMostInLane = kLane / 255;
+
 struct Scaling {
-  std::uint8_t palette[kPaletteBytes] = {};
+  std::uint64_t packed[256] = {};  // each palette entry's colour in lanes
   bool transparent = false;
   std::int32_t source_width = 0;
   std::int32_t source_height = 0;
   std::int32_t source_row = 0;
   std::int32_t output_row = 0;
-  std::vector<std::int32_t> column_of;  // the output column of each picture column
-  // Per output column: red, green, blue of the opaque pixels, their count,
-  // and the count of all pixels.
+  // The first picture column of each output column, and one past the last.
+  std::vector<std::int32_t> first_column;
+  std::vector<std::uint32_t> per_column;  // picture columns in each output column
+  std::uint32_t rows_in_output_row = 0;
+  // Per output column of the output row: red, green, blue and the count of
+  // opaque pixels; and the same of the last picture row alone.
   std::vector<std::uint64_t> sums;
+  std::vector<std::uint64_t> last_row;
 };
 Scaling scaling;
 
@@ -31,42 +44,67 @@ void FinishOutputRow() {
   const std::int32_t width = ScaledPage.Width;
   std::uint8_t* out = ScaledPage.Rgba.data() + static_cast<std::size_t>(scaling.output_row) * width * 4;
   std::uint64_t* sum = scaling.sums.data();
-  for (std::int32_t x = 0; x < width; ++x, sum += 5, out += 4) {
+  for (std::int32_t x = 0; x < width; ++x, sum += 4, out += 4) {
     const std::uint64_t opaque = sum[3];
     if (opaque == 0) {
       out[0] = out[1] = out[2] = out[3] = 0;
     } else {
-      out[0] = static_cast<std::uint8_t>((sum[0] + opaque / 2) / opaque);
-      out[1] = static_cast<std::uint8_t>((sum[1] + opaque / 2) / opaque);
-      out[2] = static_cast<std::uint8_t>((sum[2] + opaque / 2) / opaque);
-      out[3] = static_cast<std::uint8_t>((opaque * 255 + sum[4] / 2) / sum[4]);
+      // One division a pixel, not four: they were most of a sheet's time.
+      const double share = 1.0 / static_cast<double>(opaque);
+      const double all = static_cast<double>(scaling.per_column[static_cast<std::size_t>(x)]) *
+                         scaling.rows_in_output_row;
+      out[0] = static_cast<std::uint8_t>(static_cast<double>(sum[0]) * share + 0.5);
+      out[1] = static_cast<std::uint8_t>(static_cast<double>(sum[1]) * share + 0.5);
+      out[2] = static_cast<std::uint8_t>(static_cast<double>(sum[2]) * share + 0.5);
+      out[3] = static_cast<std::uint8_t>(static_cast<double>(opaque) * 255.0 / all + 0.5);
     }
   }
   std::fill(scaling.sums.begin(), scaling.sums.end(), 0);
+  scaling.rows_in_output_row = 0;
 }
 
-void AddRow(const std::uint8_t* row) {
+void AddRow(const std::uint8_t* row, bool repeats) {
   const std::int32_t target = static_cast<std::int32_t>(
       static_cast<std::int64_t>(scaling.source_row) * ScaledPage.Height / scaling.source_height);
   if (target != scaling.output_row) {
     FinishOutputRow();
     scaling.output_row = target;
   }
-  const std::uint8_t* palette = scaling.palette;
-  const std::int32_t* column_of = scaling.column_of.data();
+  const std::int32_t width = ScaledPage.Width;
+  const std::int32_t* first = scaling.first_column.data();
+  const std::uint64_t* packed = scaling.packed;
   std::uint64_t* sums = scaling.sums.data();
+  std::uint64_t* last = scaling.last_row.data();
   const bool transparent = scaling.transparent;
-  for (std::int32_t x = 0; x < scaling.source_width; ++x) {
-    const std::uint8_t index = row[x];
-    std::uint64_t* sum = sums + 5 * column_of[x];
-    ++sum[4];
-    if (transparent && index == kTransparentIndex) continue;
-    const std::uint8_t* colour = palette + 3 * index;
-    sum[0] += colour[0];
-    sum[1] += colour[1];
-    sum[2] += colour[2];
-    ++sum[3];
+  if (repeats) {
+    for (std::int32_t x = 0; x < 4 * width; ++x) sums[x] += last[x];
+    ++scaling.rows_in_output_row;
+    if (++scaling.source_row == scaling.source_height) FinishOutputRow();
+    return;
   }
+  // Column by column, each sum in a register: the picture columns of one
+  // output column lie side by side.
+  for (std::int32_t x = 0; x < width; ++x) {
+    std::uint64_t lanes = 0;
+    std::uint32_t opaque = 0;
+    const std::uint8_t* from = row + first[x];
+    const std::uint8_t* to = row + first[x + 1];
+    if (transparent) {
+      for (const std::uint8_t* at = from; at < to; ++at) {
+        lanes += packed[*at];
+        opaque += *at != kTransparentIndex;
+      }
+    } else {
+      for (const std::uint8_t* at = from; at < to; ++at) lanes += packed[*at];
+      opaque = static_cast<std::uint32_t>(to - from);
+    }
+    last[4 * x] = lanes & kLane;
+    last[4 * x + 1] = (lanes >> kLaneBits) & kLane;
+    last[4 * x + 2] = lanes >> (2 * kLaneBits);
+    last[4 * x + 3] = opaque;
+  }
+  for (std::int32_t x = 0; x < 4 * width; ++x) sums[x] += last[x];
+  ++scaling.rows_in_output_row;
   if (++scaling.source_row == scaling.source_height) FinishOutputRow();
 }
 
@@ -79,7 +117,9 @@ std::int32_t ShownHeight(std::int32_t width, std::int32_t height) {
 void ReadScaledPage(const FinishedPage& page, std::int32_t width, std::int32_t height) {
   const std::int32_t source_width = PicturePlan.Width;
   const std::int32_t source_height = PicturePlan.Height;
-  width = std::clamp(width, 1, source_width);
+  // No output column may take more picture pixels of a row than a lane holds.
+  const std::int32_t narrowest = static_cast<std::int32_t>((source_width + kMostInLane - 1) / kMostInLane);
+  width = std::clamp(width, std::min(narrowest, source_width), source_width);
   height = std::clamp(height, 1, source_height);
   ScaledPage.Width = width;
   ScaledPage.Height = height;
@@ -89,13 +129,25 @@ void ReadScaledPage(const FinishedPage& page, std::int32_t width, std::int32_t h
   scaling.source_height = source_height;
   scaling.source_row = 0;
   scaling.output_row = 0;
-  scaling.column_of.resize(static_cast<std::size_t>(source_width));
-  for (std::int32_t x = 0; x < source_width; ++x) {
-    scaling.column_of[static_cast<std::size_t>(x)] =
-        static_cast<std::int32_t>(static_cast<std::int64_t>(x) * width / source_width);
+  // Picture column x belongs to output column x * width / source_width.
+  scaling.first_column.assign(static_cast<std::size_t>(width) + 1, source_width);
+  scaling.per_column.assign(static_cast<std::size_t>(width), 0);
+  for (std::int32_t x = source_width - 1; x >= 0; --x) {
+    const std::size_t column = static_cast<std::size_t>(static_cast<std::int64_t>(x) * width / source_width);
+    scaling.first_column[column] = x;
+    ++scaling.per_column[column];
   }
-  scaling.sums.assign(static_cast<std::size_t>(width) * 5, 0);
-  TakePagePalette(page, scaling.palette);
+  scaling.rows_in_output_row = 0;
+  scaling.sums.assign(static_cast<std::size_t>(width) * 4, 0);
+  scaling.last_row.assign(static_cast<std::size_t>(width) * 4, 0);
+  std::uint8_t palette[kPaletteBytes];
+  TakePagePalette(page, palette);
+  for (int n = 0; n < 256; ++n) {
+    scaling.packed[n] = palette[3 * n] | std::uint64_t{palette[3 * n + 1]} << kLaneBits |
+                        std::uint64_t{palette[3 * n + 2]} << (2 * kLaneBits);
+  }
+  // A transparent pixel adds no colour.
+  if (page.Transparent) scaling.packed[kTransparentIndex] = 0;
   OpenPixelFile();
   ReadPlannedRows(AddRow);
   page.OpenArchiveAgain();
