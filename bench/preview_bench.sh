@@ -28,17 +28,9 @@ build_bench_archive_maker "$root" "$work"
 (cd "$work" && ./make_archives)
 build_run_timed "$root" "$work"
 
-# The 40 archives 64 times over, as kind + 3 digits (alw000.tlb ...): names
-# whose pictures never meet.
-mkdir -p "$work/sheet" "$work/convert"
-declare -A made=()
-for copy in $(seq 0 63); do
-  for file in "$work"/batch/*.tlb; do
-    kind=$(basename "$file" | cut -c1-3)
-    made[$kind]=$((${made[$kind]:-0} + 1))
-    cp "$file" "$work/sheet/$kind$(printf %03d "${made[$kind]}").tlb"
-  done
-done
+# The 40 archives 64 times over, under names whose pictures never meet.
+copy_batch "$work/batch" "$work/sheet" 64
+mkdir -p "$work/convert"
 cp "$work"/sheet/*.tlb "$work/convert/"
 
 PAIR_A=(env -C "$work/sheet" "$build/nevrath" -q --contact-sheet "$work/sheet.png" '*')

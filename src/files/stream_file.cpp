@@ -9,7 +9,6 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
-#include "files/process_id.h"
 
 namespace {
 
@@ -51,25 +50,14 @@ void StreamFileCreate(const std::string& dos_path) {
   StreamFileDrop();
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0;; ++attempt) {
-    const std::string temporary =
-        directory + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(attempt);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
-    if (fd < 0) {
-      ErrorCode = DosErrorFromHost(errno, temporary);
-      return;
-    }
-    stream.fd = fd;
-    stream.temporary = temporary;
-    stream.target = target;
-    stream.buffer.reserve(kBufferBytes);
-    stream.failure = 0;
-    return;
-  }
+  std::string temporary;
+  const int fd = FsCreateHiddenBeside(target, O_WRONLY, temporary);
+  if (fd < 0) return;
+  stream.fd = fd;
+  stream.temporary = temporary;
+  stream.target = target;
+  stream.buffer.reserve(kBufferBytes);
+  stream.failure = 0;
 }
 
 void StreamFileWrite(const void* bytes, std::size_t count) {

@@ -29,11 +29,6 @@ void RunPackCommand(const ProgramOptions& options) {
     if (!operand.empty()) names.push_back(operand);
   }
 
-  RegisterEndingSteps();
-  ProcessInstallSignalHandlers();
-  ChooseQuietBackend();
-  OpenConsole();
-  Startup.TickInterval = 64;
-  LoadSettings();
+  OpenQuietRun();
   ProcessExit(PackArchives(names, pack), "");
 }

@@ -28,7 +28,6 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
-#include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
 #include "terminal/terminal_query.h"
 
@@ -100,13 +99,8 @@ void RunPreviewCommand(const ProgramOptions& options) {
     if (!argument.empty()) arguments.push_back(argument);
   }
 
-  RegisterEndingSteps();
-  ProcessInstallSignalHandlers();
   // The conversion's own screens are not shown: the output is the pictures.
-  ChooseQuietBackend();
-  OpenConsole();
-  Startup.TickInterval = 64;
-  LoadSettings();
+  OpenQuietRun();
   EndingSteps.DeletePrivateFiles = ClosePreview;
   run.private_directory = MakePrivateDirectory(show ? "show" : "sheet");
   if (run.private_directory.empty()) {

@@ -38,6 +38,11 @@ ArgumentPlace EnterArgument(const std::string& argument);
 
 // Tells the ending what the dialog needs of it, and that it ends the process.
 void RegisterEndingSteps();
+// The start of a run whose words are its own lines on standard output
+// (packing, --show, --contact-sheet): the ending steps and signal handlers,
+// the quiet console (the conversion's screens are never shown) and the
+// settings.
+void OpenQuietRun();
 
 // Resets every program-wide record to its start-up value and registers what
 // the lower floors ask of the higher ones (for scenarios and fuzz inputs).

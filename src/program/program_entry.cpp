@@ -59,6 +59,15 @@ static void TakeOptions(int argc, char** argv) {
   }
 }
 
+void OpenQuietRun() {
+  RegisterEndingSteps();
+  ProcessInstallSignalHandlers();
+  ChooseQuietBackend();
+  OpenConsole();
+  Startup.TickInterval = 64;
+  LoadSettings();
+}
+
 void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input) {
   for (const std::string& argument : Startup.Arguments) {
     FsChangeDirectory(first_directory);

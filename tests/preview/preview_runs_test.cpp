@@ -8,24 +8,12 @@
 
 #include "program/options.h"
 #include "support/program_run.h"
+#include "support/script_archives.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
 
 namespace {
 
-std::string OwnSizeArchive(int images, int width = 16, int height = 4) {
-  TlbSet set;
-  for (int i = 0; i < images; ++i) {
-    set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(width, height, i + 1), width, height));
-  }
-  return AsString(BuildSingleSetTlb(set));
-}
-
-// Two images, the file cut inside the second's pixels.
-std::string TruncatedArchive() {
-  const std::string whole = OwnSizeArchive(2);
-  return whole.substr(0, whole.size() - 9);
-}
 
 const std::string kLastWords = "Error!  Code = 99, error occurred in section: 2. Program terminated prematurely..\n";
 
