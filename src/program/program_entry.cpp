@@ -28,11 +28,7 @@ static void TakeOptions(int argc, char** argv) {
     ProcessExit(2, "");
   }
   if (options.Help || options.Version) {
-    if (options.Help) {
-      std::fputs(UsageText().c_str(), stdout);
-    } else {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-    }
+    std::fputs((options.Help ? UsageText() : VersionText()).c_str(), stdout);
     std::fflush(stdout);
     ProcessExit(0, "");
   }
