@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "program/options.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ class Completions : public ::testing::TestWithParam<std::string> {
     const ProgramRunResult run = RunCommand(work_->path(), command, setup);
     EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
     Words words;
-    std::istringstream lines(run.out);
-    for (std::string word; std::getline(lines, word);) {
+    for (std::string word : Lines(run.out)) {
       word = word.substr(0, word.find('\t'));
       if (word.rfind("--", 0) == 0 && word.find('=') != std::string::npos) word = word.substr(word.find('=') + 1);
       if (!word.empty() && word.back() == '/') word.pop_back();

@@ -8,6 +8,7 @@
 #include "installed_tree.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::vector<std::string> DependencyNames(const std::string& depends) {
 // Files of a `dpkg-deb -c` listing, as installed paths ("./usr/bin/nevrath" -> "/usr/bin/nevrath").
 std::vector<std::string> ListedFiles(const std::string& listing) {
   std::vector<std::string> files;
-  std::istringstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : Lines(listing)) {
     if (line.empty() || line[0] == 'd') continue;
     files.push_back(line.substr(line.rfind(" ./") + 2));
   }

@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "installed_tree.h"
-#include "support/option_names.h"
 #include "program/options.h"
+#include "support/option_names.h"
 #include "support/program_run.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // Columns of a UTF-8 line: every byte that does not continue a character.
 std::size_t Columns(const std::string& line) {

@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program/options.h"
 #include "support/option_names.h"
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-}  // namespace
+#include "support/text_lines.h"
 
 // Each option of the table has its entry in the GNU layout: its names
 // ("  -o, --output-dir=DIR", long names lined up), at least two blanks, and
