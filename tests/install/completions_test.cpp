@@ -23,7 +23,8 @@ class Completions : public ::testing::TestWithParam<std::string> {
   static void SetUpTestSuite() {
     tree_ = new InstalledTree("/usr");
     work_ = new TempDir;
-    for (const char* file : {"castle.tlb", "ALW1.TLB", "Mixed.Tlb", "-odd.tlb", "notes.txt", "castle.tlb.txt", "xtlb"}) {
+    for (const char* file :
+         {"castle.tlb", "ALW1.TLB", "Mixed.Tlb", "-odd.tlb", "notes.txt", "castle.tlb.txt", "xtlb"}) {
       work_->Write(file, "");
     }
     work_->MakeDir("art");
