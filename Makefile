@@ -4,6 +4,9 @@
 # UndefinedBehaviorSanitizer, and the fuzz targets for a few seconds each.
 # `make fuzz` builds the libFuzzer targets with clang and runs each for
 # FUZZ_SECONDS; `make bench` runs the benchmarks on a Release build.
+# `make install` installs the Release build (PREFIX, default /usr/local;
+# DESTDIR stages it), and `make package` builds the Debian package in the
+# build directory.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -12,8 +15,9 @@ FUZZ_JOBS ?= 1
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test test-plain test-asan test-fuzz-smoke bench fuzz clean
+.PHONY: all deps test-deps run install package test test-plain test-asan test-fuzz-smoke bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -27,6 +31,12 @@ test-deps:
 
 run: all
 	./$(BUILD)/nevrath $(ARGS)
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cmake --build $(BUILD) --target package
 
 test: test-deps test-plain test-asan test-fuzz-smoke
 

@@ -30,11 +30,7 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
     return 2;
   }
   if (options.Help || options.Version) {
-    if (options.Help) {
-      std::fputs(UsageText().c_str(), stdout);
-    } else {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-    }
+    std::fputs((options.Help ? UsageText() : VersionText()).c_str(), stdout);
     std::fflush(stdout);
     return 0;
   }
