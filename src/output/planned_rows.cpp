@@ -9,17 +9,6 @@
 #include "output/work_files.h"
 #include "shell/termination.h"
 
-namespace {
-
-// The rows being read, reused from picture to picture: a failure in the
-// middle of a batch that goes on drops the frames without destructors, so
-// nothing the read needs may be owned by a frame.
-std::vector<std::uint8_t> ImageRow;
-std::vector<std::uint8_t> WindowRow;
-std::vector<std::uint8_t> BlankRow;
-
-}  // namespace
-
 void TakePagePalette(const FinishedPage& page, std::uint8_t palette[kPaletteBytes]) {
   CreateWorkFile(kBigTmp);
   page.AppendPalette(page.Transparent);
@@ -33,16 +22,13 @@ void TakePagePalette(const FinishedPage& page, std::uint8_t palette[kPaletteByte
   CheckError();
 }
 
-void ReadPlannedRows(PlannedRowSink sink) {
+void ReadPlannedRows(const PlannedRowSink& sink) {
   const PicturePlanRecord& plan = PicturePlan;
-  std::vector<std::uint8_t>& row = ImageRow;
-  std::vector<std::uint8_t>& window_row = WindowRow;
-  std::vector<std::uint8_t>& blank_row = BlankRow;
-  row.assign(static_cast<std::size_t>(plan.Width), 0);
-  window_row.assign(static_cast<std::size_t>(plan.Width), 0);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(plan.Width), 0);
+  std::vector<std::uint8_t> window_row(static_cast<std::size_t>(plan.Width), 0);
   // Window rows belong to screen pages only, which are at least 320 wide.
   if (plan.TopWindow + plan.BottomWindow > 0) std::memset(window_row.data() + 16, kTransparentIndex, 88);
-  blank_row.assign(static_cast<std::size_t>(plan.Width), 0);
+  const std::vector<std::uint8_t> blank_row(static_cast<std::size_t>(plan.Width), 0);
   Ending.SectionNumber = kSectionEncoding;
   for (std::int32_t n = 0; n < plan.TopBlank; ++n) sink(blank_row.data(), n > 0);
   for (std::int32_t n = 0; n < plan.TopWindow; ++n) sink(window_row.data(), n > 0);

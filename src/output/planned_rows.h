@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "output/picture_writer.h"
 
@@ -21,10 +22,9 @@ void TakePagePalette(const FinishedPage& page, std::uint8_t palette[kPaletteByte
 // only valid during the call. repeats: the row is the one handed over just
 // before, unchanged (a run of filler rows), so what was made of that one
 // serves again.
-using PlannedRowSink = void (*)(const std::uint8_t* row, bool repeats);
+using PlannedRowSink = std::function<void(const std::uint8_t* row, bool repeats)>;
 
 // With the PixelFile open as the input file, hands every row of the plan to
 // sink in order, and closes the input file. A failed read ends in the error
-// report, as every read of the conversion does; nothing it holds is owned by
-// a frame.
-void ReadPlannedRows(PlannedRowSink sink);
+// report, as every read of the conversion does.
+void ReadPlannedRows(const PlannedRowSink& sink);

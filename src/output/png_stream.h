@@ -1,15 +1,24 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // One PNG written row by row through libpng into a byte sink: memory holds
 // the compressor's window and a row, never the picture. The pictures of the
 // conversion (palette PNGs) and the contact sheet (an RGB PNG) are both
 // written through it.
+//
+// libpng's frames are C: nothing may unwind through them. A failure met
+// inside them (the sink's, at a full disk or at Esc; a fault of libpng's
+// own) is kept, libpng is left by its own jump back into the stream's
+// frame, and the failure is thrown again from there. libpng's write is
+// destroyed with the stream however the picture ends.
 
-// Takes the compressed bytes as libpng hands them over; a failure to store
-// them is the sink's to report.
-using PngByteSink = void (*)(const std::uint8_t* bytes, std::size_t length);
+// Takes the compressed bytes as libpng hands them over. A failure to store
+// them is the sink's to report, and it ends as the sink's own ending: the
+// stream carries it out of libpng.
+using PngByteSink = std::function<void(const std::uint8_t* bytes, std::size_t length)>;
 
 struct PngLayout {
   std::int32_t Width = 0;
@@ -26,20 +35,21 @@ struct PngLayout {
   bool FilterRows = true;
 };
 
-// The write in progress. Kept in a program-wide record by its user, so that
-// a failure that drops the frames between can still release it.
-struct PngStream {
-  void* Png = nullptr;
-  void* Info = nullptr;
-  PngByteSink Sink = nullptr;
-};
+class PngStream {
+ public:
+  // Writes the signature and the header chunks. libpng's own faults (none
+  // is expected: every value given to it is in range) end in the error
+  // report as a general failure.
+  PngStream(const PngLayout& layout, PngByteSink sink);
+  ~PngStream();
+  PngStream(const PngStream&) = delete;
+  PngStream& operator=(const PngStream&) = delete;
 
-// Writes the signature and the header chunks. libpng's own faults (none is
-// expected: every value given to it is in range) end in the error report
-// as a general failure.
-void PngStreamStart(PngStream& stream, const PngLayout& layout, PngByteSink sink);
-void PngStreamRow(PngStream& stream, const std::uint8_t* row);
-// After the last row: the end chunk, and the stream is released.
-void PngStreamEnd(PngStream& stream);
-// Releases a write given up in the middle; nothing when none is open.
-void PngStreamAbandon(PngStream& stream);
+  void Row(const std::uint8_t* row);
+  // After the last row: the end chunk.
+  void End();
+
+ private:
+  class Write;
+  std::unique_ptr<Write> write_;
+};

@@ -22,19 +22,12 @@ namespace {
 // zlib's own default: a fair trade of size for time on drawn art.
 constexpr int kCompressionLevel = 6;
 
-// The write being made, kept where the ending can still reach it should a
-// failure end the program in the middle.
-PngStream Png;
-
+// Called inside libpng, which the stream leaves by its own jump should the
+// write fail (a full disk) or Esc end the work at its progress tick.
 void WriteToWorkFile(const std::uint8_t* bytes, std::size_t length) {
   SlotWrite(kOutputSlot, bytes, static_cast<std::int32_t>(length));
   CheckErrorAndTick();
 }
-
-void WriteRow(const std::uint8_t* row, bool) { PngStreamRow(Png, row); }
-
-// A write given up in the middle (a batch going on past a failure).
-void AbandonPng() { PngStreamAbandon(Png); }
 
 bool WritePngPicture(const FinishedPage& page) {
   if (!PlanPicture(page.Width, page.Height)) return false;
@@ -44,15 +37,17 @@ bool WritePngPicture(const FinishedPage& page) {
 
   OpenPixelFile();
   CreateWorkFile(kBigTmp);
-  PngLayout layout;
-  layout.Width = PicturePlan.Width;
-  layout.Height = PicturePlan.Height;
-  layout.Palette = palette;
-  layout.Transparent = page.Transparent;
-  layout.Level = kCompressionLevel;
-  PngStreamStart(Png, layout, WriteToWorkFile);
-  ReadPlannedRows(WriteRow);
-  PngStreamEnd(Png);
+  {
+    PngLayout layout;
+    layout.Width = PicturePlan.Width;
+    layout.Height = PicturePlan.Height;
+    layout.Palette = palette;
+    layout.Transparent = page.Transparent;
+    layout.Level = kCompressionLevel;
+    PngStream png(layout, WriteToWorkFile);
+    ReadPlannedRows([&png](const std::uint8_t* row, bool) { png.Row(row); });
+    png.End();
+  }
   Ending.SectionNumber = kSectionFinishPicture;
   SlotClose(kOutputSlot);
   CheckError();
@@ -63,4 +58,4 @@ bool WritePngPicture(const FinishedPage& page) {
 
 }  // namespace
 
-const PictureWriter kPngPictureWriter = {".png", WritePngPicture, AbandonPng};
+const PictureWriter kPngPictureWriter = {".png", WritePngPicture};

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "files/error_code.h"
-#include "files/stream_file.h"
 #include "output/output_names.h"
 #include "output/page_encoding.h"
-#include "output/png_stream.h"
 #include "preview/page_scaling.h"
 #include "shell/failure_words.h"
 #include "shell/termination.h"
@@ -25,68 +22,25 @@ constexpr std::int64_t kBoxPixels = 16'000'000;
 // Sheets larger than this are compressed for speed rather than size.
 constexpr std::int64_t kCarefulPixels = 16'000'000;
 
-// The sheet being made. Program-wide: a picture that fails half way in a
-// batch that goes on drops the frames between, and the sheet goes on.
-struct Sheet {
-  ContactSheetPlan plan;
-  std::string shown_name;
-  std::vector<std::uint8_t> band;  // one row of cells, RGB
-  std::int64_t placed = 0;
-  std::int64_t bands_written = 0;
-  PngStream png;
-  bool open = false;
-  std::string picture_name;
-};
-Sheet sheet;
+// The sheet the writer places pages on: the one open, owned by the run.
+ContactSheet* open_sheet = nullptr;
 
-void ClearBand() {
-  for (std::size_t at = 0; at < sheet.band.size(); at += 3) {
-    sheet.band[at] = kSheetBackground[0];
-    sheet.band[at + 1] = kSheetBackground[1];
-    sheet.band[at + 2] = kSheetBackground[2];
-  }
-}
-
-// The sheet's file could not take its bytes: the run ends, naming it.
-[[noreturn]] void SheetWriteFailed() {
-  const std::uint8_t code = ErrorCode;
-  WriteErrorLine(sheet.shown_name + ": cannot be written: " + FailureWords(code));
-  DropContactSheet();
-  Ending.ExitStatus = 1;
-  AbortProgram();
-}
-
-void WriteToSheetFile(const std::uint8_t* bytes, std::size_t length) {
-  StreamFileWrite(bytes, length);
-  if (ErrorCode != 0) SheetWriteFailed();
-}
-
-void WriteRows(const std::uint8_t* rows, std::int64_t count) {
-  const std::size_t stride = static_cast<std::size_t>(sheet.plan.Width) * 3;
-  for (std::int64_t n = 0; n < count; ++n) PngStreamRow(sheet.png, rows + static_cast<std::size_t>(n) * stride);
-}
-
-void WriteBand() {
-  WriteRows(sheet.band.data(), sheet.plan.CellHeight);
-  ++sheet.bands_written;
-  ClearBand();
-}
-
-void PutPixel(std::int32_t x, std::int32_t y, const std::uint8_t colour[3]) {
-  std::uint8_t* at = sheet.band.data() + (static_cast<std::size_t>(y) * sheet.plan.Width + x) * 3;
+void PutPixel(std::vector<std::uint8_t>& band, const ContactSheetPlan& plan, std::int32_t x, std::int32_t y,
+              const std::uint8_t colour[3]) {
+  std::uint8_t* at = band.data() + (static_cast<std::size_t>(y) * plan.Width + x) * 3;
   at[0] = colour[0];
   at[1] = colour[1];
   at[2] = colour[2];
 }
 
-void PlaceThumbnail(std::int32_t cell_x) {
-  const ContactSheetPlan& plan = sheet.plan;
-  const std::int32_t left = cell_x + (plan.BoxWidth - ScaledPage.Width) / 2;
-  const std::int32_t top = kGap + (plan.BoxHeight - ScaledPage.Height) / 2;
-  const std::uint8_t* from = ScaledPage.Rgba.data();
-  for (std::int32_t y = 0; y < ScaledPage.Height; ++y) {
-    std::uint8_t* to = sheet.band.data() + (static_cast<std::size_t>(top + y) * plan.Width + left) * 3;
-    for (std::int32_t x = 0; x < ScaledPage.Width; ++x, from += 4, to += 3) {
+void PlaceThumbnail(std::vector<std::uint8_t>& band, const ContactSheetPlan& plan, std::int32_t cell_x,
+                    const ScaledPage& thumbnail) {
+  const std::int32_t left = cell_x + (plan.BoxWidth - thumbnail.Width) / 2;
+  const std::int32_t top = kGap + (plan.BoxHeight - thumbnail.Height) / 2;
+  const std::uint8_t* from = thumbnail.Rgba.data();
+  for (std::int32_t y = 0; y < thumbnail.Height; ++y) {
+    std::uint8_t* to = band.data() + (static_cast<std::size_t>(top + y) * plan.Width + left) * 3;
+    for (std::int32_t x = 0; x < thumbnail.Width; ++x, from += 4, to += 3) {
       const unsigned alpha = from[3];
       for (int c = 0; c < 3; ++c) {
         to[c] = static_cast<std::uint8_t>((from[c] * alpha + kSheetBackground[c] * (255 - alpha) + 127) / 255);
@@ -95,8 +49,8 @@ void PlaceThumbnail(std::int32_t cell_x) {
   }
 }
 
-void PlaceLabel(std::int32_t cell_x, const std::string& name) {
-  const ContactSheetPlan& plan = sheet.plan;
+void PlaceLabel(std::vector<std::uint8_t>& band, const ContactSheetPlan& plan, std::int32_t cell_x,
+                const std::string& name) {
   const LabelFont& font = *plan.Font;
   const std::string text = LabelText(name, plan.BoxWidth / font.Width);
   const std::int32_t left = cell_x + (plan.BoxWidth - static_cast<std::int32_t>(text.size()) * font.Width) / 2;
@@ -106,38 +60,14 @@ void PlaceLabel(std::int32_t cell_x, const std::string& name) {
     for (int y = 0; y < font.Height; ++y) {
       for (int x = 0; x < font.Width; ++x) {
         if ((glyph[y] >> (7 - x)) & 1) {
-          PutPixel(left + static_cast<std::int32_t>(n) * font.Width + x, top + y, kSheetLabel);
+          PutPixel(band, plan, left + static_cast<std::int32_t>(n) * font.Width + x, top + y, kSheetLabel);
         }
       }
     }
   }
 }
 
-bool PlaceOnSheet(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
-  if (!sheet.open || sheet.placed >= sheet.plan.Pictures) {
-    // More pictures than the sheet was made for: none is expected (the
-    // count comes from walking the same archives); they are left off.
-    sheet.picture_name = FormOutputName();
-    NotePictureWritten(sheet.picture_name);
-    page.OpenArchiveAgain();
-    return true;
-  }
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  ThumbnailSize(PicturePlan.Width, PicturePlan.Height, sheet.plan, width, height);
-  ReadScaledPage(page, width, height);
-  sheet.picture_name = FormOutputName();
-  NotePictureWritten(sheet.picture_name);
-  const std::int32_t cell_x = kGap + static_cast<std::int32_t>(sheet.placed % sheet.plan.Columns) * sheet.plan.CellWidth;
-  PlaceThumbnail(cell_x);
-  PlaceLabel(cell_x, sheet.picture_name);
-  ++sheet.placed;
-  if (sheet.placed % sheet.plan.Columns == 0) WriteBand();
-  return true;
-}
-
-void AbandonPicture() { ResetPageScaling(); }
+bool PlaceOnOpenSheet(const FinishedPage& page) { return open_sheet->Place(page); }
 
 }  // namespace
 
@@ -171,45 +101,91 @@ void ThumbnailSize(std::int32_t width, std::int32_t height, const ContactSheetPl
   thumbnail_height = std::clamp(static_cast<std::int32_t>(std::lround(shown * scale)), 1, plan.BoxHeight);
 }
 
-bool StartContactSheet(const std::string& dos_path, const std::string& shown_name, std::int64_t pictures) {
-  DropContactSheet();
-  sheet.plan = PlanContactSheet(pictures);
-  sheet.shown_name = shown_name;
-  StreamFileCreate(dos_path);
+ContactSheet::ContactSheet(const std::string& shown_name, std::int64_t pictures)
+    : plan_(PlanContactSheet(pictures)), shown_name_(shown_name) {}
+
+ContactSheet::~ContactSheet() {
+  if (open_sheet == this) open_sheet = nullptr;
+}
+
+bool ContactSheet::Open(const std::string& dos_path) {
+  file_.Create(dos_path);
   if (ErrorCode != 0) return false;
-  sheet.open = true;
-  sheet.band.assign(static_cast<std::size_t>(sheet.plan.Width) * sheet.plan.CellHeight * 3, 0);
+  band_.assign(static_cast<std::size_t>(plan_.Width) * plan_.CellHeight * 3, 0);
   ClearBand();
   PngLayout layout;
-  layout.Width = sheet.plan.Width;
-  layout.Height = static_cast<std::int32_t>(sheet.plan.Height);
+  layout.Width = plan_.Width;
+  layout.Height = static_cast<std::int32_t>(plan_.Height);
   layout.Indexed = false;
-  const bool careful = static_cast<std::int64_t>(sheet.plan.Width) * sheet.plan.Height <= kCarefulPixels;
+  const bool careful = static_cast<std::int64_t>(plan_.Width) * plan_.Height <= kCarefulPixels;
   layout.Level = careful ? 6 : 1;
   layout.FilterRows = careful;
-  PngStreamStart(sheet.png, layout, WriteToSheetFile);
+  png_ = std::make_unique<PngStream>(
+      layout, [this](const std::uint8_t* bytes, std::size_t length) { WriteToFile(bytes, length); });
+  open_sheet = this;
   return true;
 }
 
-std::int64_t ContactSheetPictures() { return sheet.placed; }
-
-void FinishContactSheet() {
-  if (sheet.placed % sheet.plan.Columns != 0) WriteBand();
-  while (sheet.bands_written < sheet.plan.Rows) WriteBand();
-  WriteRows(sheet.band.data(), kGap);
-  PngStreamEnd(sheet.png);
-  StreamFileFinish();
-  sheet.open = false;
+void ContactSheet::ClearBand() {
+  for (std::size_t at = 0; at < band_.size(); at += 3) {
+    band_[at] = kSheetBackground[0];
+    band_[at + 1] = kSheetBackground[1];
+    band_[at + 2] = kSheetBackground[2];
+  }
 }
 
-void DropContactSheet() {
-  PngStreamAbandon(sheet.png);
-  StreamFileDrop();
-  sheet.open = false;
-  sheet.placed = 0;
-  sheet.bands_written = 0;
-  sheet.band.clear();
-  sheet.band.shrink_to_fit();
+// The sheet's file could not take its bytes: the run ends, naming it; the
+// file goes with the sheet as the ending unwinds.
+void ContactSheet::WriteToFile(const std::uint8_t* bytes, std::size_t length) {
+  file_.Write(bytes, length);
+  if (ErrorCode == 0) return;
+  WriteErrorLine(shown_name_ + ": cannot be written: " + FailureWords(ErrorCode));
+  AbortAfterItsLine();
 }
 
-const PictureWriter kContactSheetWriter = {".pcx", PlaceOnSheet, AbandonPicture};
+void ContactSheet::WriteRows(const std::uint8_t* rows, std::int64_t count) {
+  const std::size_t stride = static_cast<std::size_t>(plan_.Width) * 3;
+  for (std::int64_t n = 0; n < count; ++n) png_->Row(rows + static_cast<std::size_t>(n) * stride);
+}
+
+void ContactSheet::WriteBand() {
+  WriteRows(band_.data(), plan_.CellHeight);
+  ++bands_written_;
+  ClearBand();
+}
+
+bool ContactSheet::Place(const FinishedPage& page) {
+  if (!PlanPicture(page.Width, page.Height)) return false;
+  if (placed_ >= plan_.Pictures) {
+    // More pictures than the sheet was made for: none is expected (the
+    // count comes from walking the same archives); they are left off.
+    FormOutputName();
+    TakeFormedNameAsShown();
+    page.OpenArchiveAgain();
+    return true;
+  }
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  ThumbnailSize(PicturePlan.Width, PicturePlan.Height, plan_, width, height);
+  const ScaledPage thumbnail = ReadScaledPage(page, width, height);
+  const std::string name = FormOutputName();
+  TakeFormedNameAsShown();
+  const std::int32_t cell_x = kGap + static_cast<std::int32_t>(placed_ % plan_.Columns) * plan_.CellWidth;
+  PlaceThumbnail(band_, plan_, cell_x, thumbnail);
+  PlaceLabel(band_, plan_, cell_x, name);
+  ++placed_;
+  if (placed_ % plan_.Columns == 0) WriteBand();
+  return true;
+}
+
+void ContactSheet::Finish() {
+  if (placed_ % plan_.Columns != 0) WriteBand();
+  while (bands_written_ < plan_.Rows) WriteBand();
+  WriteRows(band_.data(), kGap);
+  png_->End();
+  png_.reset();
+  open_sheet = nullptr;
+  file_.Finish();
+}
+
+const PictureWriter kContactSheetWriter = {".pcx", PlaceOnOpenSheet};

@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "files/stream_file.h"
 #include "output/picture_writer.h"
+#include "output/png_stream.h"
 #include "preview/label_font.h"
 
 // `--contact-sheet FILE.png`: every picture a conversion would write, as a
@@ -38,18 +42,46 @@ void ThumbnailSize(std::int32_t width, std::int32_t height, const ContactSheetPl
 inline constexpr std::uint8_t kSheetBackground[3] = {40, 40, 40};
 inline constexpr std::uint8_t kSheetLabel[3] = {230, 230, 230};
 
-// Makes the sheet's file (hidden, beside dos_path) and writes its header;
-// false (ErrorCode set) when the file cannot be made. shown_name names it
-// in the lines a failure writes.
-bool StartContactSheet(const std::string& dos_path, const std::string& shown_name, std::int64_t pictures);
-// The pictures placed so far.
-std::int64_t ContactSheetPictures();
-// Writes the rest of the sheet (cells left empty by pictures that did not
-// come) and puts the file in place; ErrorCode tells how that went.
-void FinishContactSheet();
-// Gives the sheet up: nothing of it is left (the endings).
-void DropContactSheet();
+// The sheet being made: its file (under a hidden name until it is whole),
+// the PNG stream into it and the band of cells being filled. While it is
+// open, kContactSheetWriter places each finished page on it; a picture that
+// fails half way leaves the sheet as it was, and a sheet given up unfinished
+// (a failure that ends the run, the ending) leaves nothing of its file.
+class ContactSheet {
+ public:
+  // shown_name names the sheet in the lines a failure writes.
+  ContactSheet(const std::string& shown_name, std::int64_t pictures);
+  ~ContactSheet();
+  ContactSheet(const ContactSheet&) = delete;
+  ContactSheet& operator=(const ContactSheet&) = delete;
 
-// The writer that places each finished page on the sheet. A failure to
-// write the sheet's file ends the run with one line naming the sheet.
+  // Makes the sheet's file (hidden, beside dos_path) and writes its header;
+  // false (ErrorCode set) when the file cannot be made. From here on a
+  // failure to write the file ends the run with one line naming the sheet.
+  bool Open(const std::string& dos_path);
+  // The pictures placed so far.
+  std::int64_t Pictures() const { return placed_; }
+  // Places the page's thumbnail and its name in the next cell, as
+  // kContactSheetWriter does with the open sheet.
+  bool Place(const FinishedPage& page);
+  // Writes the rest of the sheet (cells left empty by pictures that did not
+  // come) and puts the file in place; ErrorCode tells how the renaming went.
+  void Finish();
+
+ private:
+  void ClearBand();
+  void WriteBand();
+  void WriteRows(const std::uint8_t* rows, std::int64_t count);
+  void WriteToFile(const std::uint8_t* bytes, std::size_t length);
+
+  ContactSheetPlan plan_;
+  std::string shown_name_;
+  StreamFile file_;
+  std::unique_ptr<PngStream> png_;
+  std::vector<std::uint8_t> band_;  // one row of cells, RGB
+  std::int64_t placed_ = 0;
+  std::int64_t bands_written_ = 0;
+};
+
+// The writer that places each finished page on the open sheet.
 extern const PictureWriter kContactSheetWriter;

@@ -15,19 +15,14 @@
 // picture as it is.
 std::int32_t ShownHeight(std::int32_t width, std::int32_t height);
 
-struct ScaledPageRecord {
+struct ScaledPage {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   std::vector<std::uint8_t> Rgba;  // Width x Height x 4, rows top to bottom
 };
-// The last page scaled. Program-wide: the reading can fail half way, and a
-// batch that goes on drops the frames in between.
-extern ScaledPageRecord ScaledPage;
 
 // With PicturePlan made for the page, reads the page's palette and rows and
 // scales the picture to width x height (each at least 1 and at most the
-// picture's own) into ScaledPage; the archive is open again afterwards, as
-// a writer leaves it. A failed read ends in the error report.
-void ReadScaledPage(const FinishedPage& page, std::int32_t width, std::int32_t height);
-
-void ResetPageScaling();
+// picture's own); the archive is open again afterwards, as a writer leaves
+// it. A failed read ends in the error report.
+ScaledPage ReadScaledPage(const FinishedPage& page, std::int32_t width, std::int32_t height);

@@ -12,35 +12,29 @@
 
 namespace {
 
-// The name of the picture being drawn, kept at file scope: the reading can
-// end in the error report, whose batch step drops the frames between.
-std::string picture_name;
-
 void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 bool ShowPicture(const FinishedPage& page) {
   if (!PlanPicture(page.Width, page.Height)) return false;
   const ShowGeometry geometry =
       PlanShow(PicturePlan.Width, PicturePlan.Height, ShowSettings.Mode, ShowSettings.Terminal);
-  ReadScaledPage(page, geometry.ScaledWidth, geometry.ScaledHeight);
+  const ScaledPage scaled = ReadScaledPage(page, geometry.ScaledWidth, geometry.ScaledHeight);
   // Named only once it is read whole, as a written picture is.
-  picture_name = FormOutputName();
-  NotePictureWritten(picture_name);
-  WriteOut(ShownOnOneLine(picture_name) + ": " + std::to_string(PicturePlan.Width) + " x " +
+  const std::string name = FormOutputName();
+  TakeFormedNameAsShown();
+  WriteOut(ShownOnOneLine(name) + ": " + std::to_string(PicturePlan.Width) + " x " +
            std::to_string(PicturePlan.Height) + "\n");
   if (geometry.Narrow && !ShowSettings.Quiet) {
     WriteOut("(drawn smaller: the terminal is " + std::to_string(ShowSettings.Terminal.Columns) +
              " columns wide, one symbol per 4 pixels needs " + std::to_string(geometry.ColumnsWanted) + ")\n");
   }
-  WriteOut(DrawPicture(ScaledPage.Rgba.data(), ScaledPage.Width, ScaledPage.Height, geometry, ShowSettings.Mode,
+  WriteOut(DrawPicture(scaled.Rgba.data(), scaled.Width, scaled.Height, geometry, ShowSettings.Mode,
                        ShowSettings.Terminal.Colours) +
            "\n");
   std::fflush(stdout);
   return true;
 }
 
-void AbandonShow() { ResetPageScaling(); }
-
 }  // namespace
 
-const PictureWriter kShowPictureWriter = {".pcx", ShowPicture, AbandonShow};
+const PictureWriter kShowPictureWriter = {".pcx", ShowPicture};

@@ -26,5 +26,19 @@ struct ProgramOptions {
 };
 
 ProgramOptions ParseProgramOptions(int argc, char** argv);
-// The usage text: what the program does and every option of the table.
+
+// An option of the table as the usage text shows it.
+struct OptionHelp {
+  char ShortName;           // 0: long form only
+  const char* LongName;
+  const char* ValueName;    // "DIR", "N", "FORMAT"; nullptr: takes no value
+  const char* Description;  // one paragraph
+  bool ValueOptional;       // the value may be left out: "--show[=symbols]"
+};
+std::vector<OptionHelp> OptionHelpTable();
+
+// The usage text (what the program does and every option of the table, in
+// the GNU layout, no line over 79 columns) and the version text (name and
+// version, copyright and licence).
 std::string UsageText();
+std::string VersionText();

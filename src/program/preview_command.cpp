@@ -7,6 +7,7 @@
 // is written beside the archives (which may lie on read-only media), and
 // everything there is removed at every ending.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "preview/contact_sheet.h"
 #include "preview/show_geometry.h"
 #include "preview/show_writer.h"
-#include "processes/process.h"
 #include "program/options.h"
 #include "program/program.h"
 #include "shell/console.h"
@@ -33,50 +33,56 @@
 
 namespace {
 
-struct PreviewRun {
-  std::string private_directory;
-  // The writer of the run: the show's or the sheet's, with the extension
-  // the run's picture names take (--format names them as a conversion would).
-  PictureWriter writer = kShowPictureWriter;
-};
-PreviewRun run;
+// The writer of the run: the show's or the sheet's, with the extension the
+// run's picture names take (--format names them as a conversion would).
+PictureWriter preview_writer = kShowPictureWriter;
 
-void ClosePreview() {
-  DropContactSheet();
-  // The work directory lies in the private directory.
-  DeleteWorkFiles();
-  if (!run.private_directory.empty()) RemovePrivateDirectory(run.private_directory);
-  run.private_directory.clear();
-  EndingSteps.DeletePrivateFiles = nullptr;
-}
+// Owns the run's private directory: it goes, with the work directory made
+// inside it, however the run ends.
+class PrivateDirectoryOwner {
+ public:
+  explicit PrivateDirectoryOwner(const char* purpose) : path_(MakePrivateDirectory(purpose)) {}
+  ~PrivateDirectoryOwner() {
+    DeleteWorkFiles();
+    if (!path_.empty()) RemovePrivateDirectory(path_);
+  }
+  PrivateDirectoryOwner(const PrivateDirectoryOwner&) = delete;
+  PrivateDirectoryOwner& operator=(const PrivateDirectoryOwner&) = delete;
+
+  // "" when none could be made (ErrorCode set).
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 bool IsAbsolute(const std::string& path) {
   return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
 }
 
+// The run ends at one line of its own, with status 1 and no last words
+// after it.
 [[noreturn]] void EndWithLine(const std::string& line) {
   WriteErrorLine(line);
-  Ending.ExitStatus = 1;
   Startup.TickInterval = 0;
-  AbortProgram();
+  AbortAfterItsLine();
 }
 
-void StartSheet(const ProgramOptions& options, const std::vector<std::string>& arguments) {
-  const std::int64_t pictures = CountListedPictures(arguments);
+void OpenSheet(ContactSheet& sheet, const ProgramOptions& options) {
   const std::string& file = options.ContactSheet;
   const std::string path = IsAbsolute(file) ? file : JoinDosPath(Dirs.StartDirectory, file);
-  if (!StartContactSheet(path, file, pictures)) EndWithLine(file + ": cannot be made: " + FailureWords(ErrorCode));
+  if (!sheet.Open(path)) EndWithLine(file + ": cannot be made: " + FailureWords(ErrorCode));
 }
 
-void FinishSheet(const ProgramOptions& options) {
+void FinishSheet(ContactSheet& sheet, const ProgramOptions& options) {
   const std::string& file = options.ContactSheet;
   // Without --keep-going a failure leaves no sheet, as it leaves no picture.
   if (AnythingFailed() && !Startup.KeepGoing) return;
-  if (ContactSheetPictures() == 0) EndWithLine(file + ": no pictures to put on the contact sheet");
-  FinishContactSheet();
+  if (sheet.Pictures() == 0) EndWithLine(file + ": no pictures to put on the contact sheet");
+  sheet.Finish();
   if (ErrorCode != 0) EndWithLine(file + ": cannot be written: " + FailureWords(ErrorCode));
   if (!Startup.Quiet) {
-    const std::int64_t count = ContactSheetPictures();
+    const std::int64_t count = sheet.Pictures();
     std::printf("%s: %lld picture%s\n", ShownOnOneLine(file).c_str(), static_cast<long long>(count),
                 count == 1 ? "" : "s");
     std::fflush(stdout);
@@ -85,12 +91,14 @@ void FinishSheet(const ProgramOptions& options) {
 
 }  // namespace
 
+bool PreviewHasItsOutput(const ProgramOptions& options) {
+  if (!options.Show || options.ShowSymbolsOnly || StandardOutputIsTerminal()) return true;
+  WriteErrorLine("nevrath: --show draws in a terminal, and standard output is none (--show=symbols draws anyway)");
+  return false;
+}
+
 void RunPreviewCommand(const ProgramOptions& options) {
   const bool show = options.Show;
-  if (show && !options.ShowSymbolsOnly && !StandardOutputIsTerminal()) {
-    WriteErrorLine("nevrath: --show draws in a terminal, and standard output is none (--show=symbols draws anyway)");
-    ProcessExit(2, "");
-  }
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
   std::vector<std::string> arguments;
@@ -101,31 +109,32 @@ void RunPreviewCommand(const ProgramOptions& options) {
 
   // The conversion's own screens are not shown: the output is the pictures.
   OpenQuietRun();
-  EndingSteps.DeletePrivateFiles = ClosePreview;
-  run.private_directory = MakePrivateDirectory(show ? "show" : "sheet");
-  if (run.private_directory.empty()) {
+  const PrivateDirectoryOwner directory(show ? "show" : "sheet");
+  if (directory.Path().empty()) {
     EndWithLine("nevrath: no private directory for the work could be made: " + FailureWords(ErrorCode));
   }
+  std::optional<ContactSheet> sheet;
   if (show) {
     ShowSettings.Terminal = AskTerminal(!options.ShowSymbolsOnly);
     ShowSettings.Mode = ChooseDrawingMode(ShowSettings.Terminal, options.ShowSymbolsOnly);
     ShowSettings.Quiet = options.Quiet;
   } else {
-    StartSheet(options, arguments);
+    sheet.emplace(options.ContactSheet, CountListedPictures(arguments));
+    OpenSheet(*sheet, options);
   }
 
-  run.writer = show ? kShowPictureWriter : kContactSheetWriter;
-  run.writer.Extension = PictureOutput.Writer->Extension;
-  PictureOutput.Writer = &run.writer;
+  preview_writer = show ? kShowPictureWriter : kContactSheetWriter;
+  preview_writer.Extension = PictureOutput.Writer->Extension;
+  PictureOutput.Writer = &preview_writer;
   // The run's pages are composed in the private directory, as -o would
   // have them in its directory; the archives are read where they lie.
-  PictureDirectory.Path = run.private_directory;
+  PictureDirectory.Path = directory.Path();
   Startup.Arguments = arguments;
   Startup.CompanionState = -1;
   RunArgumentsInOrder(FullCurrentDirectory(0), Dirs.InputDirectory);
   RunReport.Argument.clear();
   RunReport.ArgumentDirectory.clear();
-  if (!show) FinishSheet(options);
+  if (sheet) FinishSheet(*sheet, options);
   Startup.TickInterval = 0;
   AbortProgram();
 }
