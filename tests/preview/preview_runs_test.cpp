@@ -10,6 +10,7 @@
 #include "support/program_run.h"
 #include "support/script_archives.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "support/tlb_builder.h"
 
 namespace {
@@ -21,18 +22,6 @@ void GoodAndBadArchives(const TempDir& dir) {
   dir.Write("a_good.tlb", OwnSizeArchive(1));
   dir.Write("b_bad.tlb", TruncatedArchive());
   dir.Write("c_good.tlb", OwnSizeArchive(2));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The name lines of a --show run ("name: W x H"), in order.
@@ -47,13 +36,29 @@ std::vector<std::string> NameLines(const std::string& out) {
 // Runs with TMPDIR in a directory of the test's own, so that what the run
 // leaves in its temporary directory can be seen, and 80 columns of a
 // 256-colour terminal named.
-ProgramRunResult RunWithTemp(const TempDir& dir, const std::vector<std::string>& args) {
+ProgramRunResult RunWithTemp(const TempDir& dir, const std::vector<std::string>& args,
+                             const ProgramRunSetup& setup = {}) {
   if (!dir.Exists("tmp")) dir.MakeDir("tmp");
   setenv("TMPDIR", dir.File("tmp").c_str(), 1);
   setenv("COLUMNS", "80", 1);
   setenv("TERM", "xterm-256color", 1);
   unsetenv("COLORTERM");
-  return RunProgram(dir.path(), args);
+  return RunProgram(dir.path(), args, setup);
+}
+
+// Twelve images of 160 x 120 pixels no compressor can shrink: one band of
+// a contact sheet, far more bytes than the sheet file's buffer holds.
+std::string NoiseArchive(unsigned seed) {
+  TlbSet set;
+  for (int n = 0; n < 12; ++n) {
+    std::vector<std::uint8_t> pixels(160 * 120);
+    for (std::uint8_t& pixel : pixels) {
+      seed = seed * 1103515245u + 12345u;
+      pixel = static_cast<std::uint8_t>((seed >> 16) % 255);
+    }
+    set.images.push_back(MakeTlbImage(kTlbOpaquePlanar, pixels, 160, 120));
+  }
+  return AsString(BuildSingleSetTlb(set));
 }
 
 // Cells a line of symbols takes: its characters outside escape sequences.
@@ -213,5 +218,30 @@ TEST(PreviewRuns, OptionsThatDoNotGoTogether) {
     argv.push_back(nullptr);
     const ProgramOptions options = ParseProgramOptions(static_cast<int>(args.size()), argv.data());
     EXPECT_EQ(options.UsageError, c.error) << c.args[0];
+  }
+}
+
+// A disk that fills while the sheet is compressed: the failure is met in
+// libpng's write callback, leaves libpng by its own jump, and ends the run
+// with the sheet's own line, -k or not; nothing of the sheet is left.
+TEST(PreviewRuns, ASheetThatCannotBeWrittenEndsTheRunNamingIt) {
+  for (const bool keep_going : {false, true}) {
+    TempDir dir;
+    dir.Write("noise1.tlb", NoiseArchive(1));
+    dir.Write("noise2.tlb", NoiseArchive(2));
+    dir.MakeDir("out");
+    ProgramRunSetup setup;
+    setup.file_size_limit = 100000;
+    std::vector<std::string> args = {"--contact-sheet", "out/sheet.png", "noise*"};
+    if (keep_going) args.insert(args.begin(), "-k");
+    const ProgramRunResult run = RunWithTemp(dir, args, setup);
+    SCOPED_TRACE(keep_going ? "-k" : "without -k");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "out/sheet.png: cannot be written: no space left on the disk (error 255)\n"
+                       "Program terminated prematurely..\n");
+    EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
+    EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"noise1.tlb", "noise2.tlb", "out", "tmp"}));
   }
 }
