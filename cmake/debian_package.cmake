@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert TLB art archives into PCX or PNG 
 set(CPACK_PACKAGE_DESCRIPTION "nevrath converts the imported-art archives of a host product (TLB files)
 into PCX or PNG pictures, and packs edited pictures back into archives.
 It runs in a terminal, with a paged picker of archives and a directory
-dialog, or from scripts with names and patterns.")
+dialog, or from scripts with names and patterns; it can also draw an
+archive's pictures in the terminal or put them on one contact sheet.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

@@ -19,6 +19,17 @@ _nevrath()
         -j | --jobs)
             return
             ;;
+        --contact-sheet)
+            _filedir
+            return
+            ;;
+        --show)
+            # The value comes only after "=": "--show WORD" names an archive.
+            if $split; then
+                COMPREPLY=($(compgen -W 'symbols' -- "$cur"))
+                return
+            fi
+            ;;
     esac
     $split && return
 
@@ -31,7 +42,7 @@ _nevrath()
     if $options && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-h --help --version -k --keep-going -q --quiet
             --format -o --output-dir -l --list --json --pack --from
-            --ignore-palette -j --jobs' -- "$cur"))
+            --ignore-palette --show --contact-sheet -j --jobs' -- "$cur"))
         return
     fi
 

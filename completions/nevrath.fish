@@ -13,7 +13,12 @@ function __nevrath_complete_directories
     __fish_complete_directories (commandline -ct | string replace -r -- '^--[^=]*=' '')
 end
 
-complete -c nevrath -f -a '(__nevrath_complete_archives)'
+# "--show" takes its one value only after "=": "--show WORD" names an archive.
+function __nevrath_show_value
+    string match -q -- '--show=*' (commandline -ct)
+end
+
+complete -c nevrath -f -n 'not __nevrath_show_value' -a '(__nevrath_complete_archives)'
 complete -c nevrath -s h -l help -d 'Show the usage text and exit'
 complete -c nevrath -l version -d 'Show the version and exit'
 complete -c nevrath -s k -l keep-going -d 'Go on after an archive that fails'
@@ -25,4 +30,7 @@ complete -c nevrath -l json -d 'With --list, one JSON document'
 complete -c nevrath -l pack -d 'Pack edited pictures back into new archives'
 complete -c nevrath -l from -x -a '(__nevrath_complete_directories)' -d 'With --pack, read the pictures from DIR'
 complete -c nevrath -l ignore-palette -d 'With --pack, pack pictures whose palette changed'
+complete -c nevrath -l show -f -d 'Draw the pictures in the terminal'
+complete -c nevrath -f -n __nevrath_show_value -a '--show=symbols' -d 'Draw in Unicode blocks'
+complete -c nevrath -l contact-sheet -r -F -d 'Put every picture on one PNG, FILE'
 complete -c nevrath -s j -l jobs -x -d 'Convert in N worker processes'

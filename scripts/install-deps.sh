@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is
-# missing. "build" needs the compiler, CMake, ncursesw, libpng and nlohmann-json; "test" adds
+# missing. "build" needs the compiler, CMake, ncursesw, libpng, nlohmann-json, libchafa
+# (with GLib's headers, which its pkg-config file names) and the X11 fixed fonts
+# the contact sheet's labels are made from; "test" adds
 # GoogleTest, tmux, xterm with Xvfb and xdotool (a real terminal driven by
 # real key and pointer events), the independent picture readers, and what
 # the installed program meets (man-db and groff for the manual page,
@@ -10,7 +12,8 @@
 # with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
 # (the tests build the fuzz targets too).
 set -eu
-want=(g++ cmake make libncurses-dev libpng-dev nlohmann-json3-dev)
+want=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev nlohmann-json3-dev libchafa-dev libglib2.0-dev
+      xfonts-base)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   want+=(libgtest-dev googletest tmux ncurses-term xterm xvfb xdotool netpbm imagemagick python3-pil pngcheck
          man-db groff-base bash-completion zsh fish dpkg-dev debootstrap)

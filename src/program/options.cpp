@@ -6,7 +6,8 @@
 namespace {
 
 enum OptionId : int {
-  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs
+  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs,
+  kShow, kContactSheet
 };
 
 struct OptionRow {
@@ -15,6 +16,7 @@ struct OptionRow {
   const char* LongName;
   const char* ValueName;    // the value's name in the usage text; nullptr: takes none
   const char* Description;  // one paragraph, broken into lines where it is shown
+  bool ValueOptional = false;  // the value may be left out ("--name" or "--name=value")
 };
 
 // One row per option: the scan, the usage text, and through the tests the
@@ -38,6 +40,13 @@ const OptionRow kOptionTable[] = {
      "with --pack, read the pictures from DIR (default: where the conversion writes them)"},
     {kIgnorePalette, 0, "ignore-palette", nullptr,
      "with --pack, pack the indices of pictures whose palette changed"},
+    {kShow, 0, "show", "symbols",
+     "draw each picture of the named archives in the terminal instead of writing it; =symbols: in Unicode "
+     "blocks, also when standard output is no terminal",
+     true},
+    {kContactSheet, 0, "contact-sheet", "FILE",
+     "put every picture of the named archives on one PNG, FILE, as thumbnails with their names; no picture is "
+     "written"},
     {kJobs, 'j', "jobs", "N",
      "convert the archives in N worker processes (default 1, 0: one per core); the same pictures, lines in order"},
 };
@@ -66,6 +75,18 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
     case kPack: options.Pack = true; break;
     case kFrom: options.From = use.Value; break;
     case kIgnorePalette: options.IgnorePalette = true; break;
+    case kShow:
+      options.Show = true;
+      options.ShowSymbolsOnly = use.Value == "symbols";
+      if (!use.Value.empty() && use.Value != "symbols") {
+        options.UsageError = "nevrath: --show takes no value but symbols, not '" + ShownOnOneLine(use.Value) +
+                             "' (see 'nevrath --help')";
+      }
+      break;
+    case kContactSheet:
+      options.ContactSheet = use.Value;
+      if (use.Value.empty()) options.UsageError = "nevrath: --contact-sheet needs a file name (see 'nevrath --help')";
+      break;
     case kJobs:
       options.Jobs = JobCount(use.Value);
       if (options.Jobs < 0) {
@@ -77,12 +98,25 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
   }
 }
 
+// --show and --contact-sheet look at the pictures instead of writing them.
+const char* LookingOption(const ProgramOptions& options) { return options.Show ? "--show" : "--contact-sheet"; }
+
+// The option that cannot go with a look at the pictures, or nullptr.
+const char* LookingWith(const ProgramOptions& options) {
+  if (!options.Show && options.ContactSheet.empty()) return nullptr;
+  if (options.Show && !options.ContactSheet.empty()) return "--contact-sheet";
+  if (options.List) return "--list";
+  if (options.Pack) return "--pack";
+  if (options.OutputDirectoryGiven) return "--output-dir";
+  return nullptr;
+}
+
 }  // namespace
 
 ProgramOptions ParseProgramOptions(int argc, char** argv) {
   std::vector<OptionRule> rules;
   for (const OptionRow& row : kOptionTable) {
-    rules.push_back({row.Id, row.ShortName, row.LongName, row.ValueName != nullptr});
+    rules.push_back({row.Id, row.ShortName, row.LongName, row.ValueName != nullptr, row.ValueOptional});
   }
   const OptionScan scan = ScanOptions(argc, argv, rules);
   ProgramOptions options;
@@ -108,6 +142,12 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
     options.UsageError = "nevrath: --pack needs at least one archive (see 'nevrath --help')";
   } else if (!options.Pack && (!options.From.empty() || options.IgnorePalette)) {
     options.UsageError = "nevrath: --from and --ignore-palette go with --pack (see 'nevrath --help')";
+  } else if (const char* other = LookingWith(options); other != nullptr) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) + " and " + other +
+                         " do not go together (see 'nevrath --help')";
+  } else if ((options.Show || !options.ContactSheet.empty()) && options.Operands.empty()) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) +
+                         " needs an archive or a pattern (see 'nevrath --help')";
   }
   return options;
 }
@@ -115,7 +155,7 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
 std::vector<OptionHelp> OptionHelpTable() {
   std::vector<OptionHelp> table;
   for (const OptionRow& row : kOptionTable) {
-    table.push_back({row.ShortName, row.LongName, row.ValueName, row.Description});
+    table.push_back({row.ShortName, row.LongName, row.ValueName, row.Description, row.ValueOptional});
   }
   return table;
 }

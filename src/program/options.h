@@ -17,6 +17,9 @@ struct ProgramOptions {
   bool Pack = false;            // --pack: pictures back into archives
   std::string From;             // --from DIR, with --pack
   bool IgnorePalette = false;   // --ignore-palette, with --pack
+  bool Show = false;             // --show[=symbols]: the pictures drawn in the terminal
+  bool ShowSymbolsOnly = false;  // --show=symbols
+  std::string ContactSheet;      // --contact-sheet FILE.png
   int Jobs = 1;                 // -j / --jobs: worker processes; 0 asks for one per core
   std::vector<std::string> Operands;  // archive names and patterns, as typed
   std::string UsageError;             // the line for standard error, or empty
@@ -30,6 +33,7 @@ struct OptionHelp {
   const char* LongName;
   const char* ValueName;    // "DIR", "N", "FORMAT"; nullptr: takes no value
   const char* Description;  // one paragraph
+  bool ValueOptional;       // the value may be left out: "--show[=symbols]"
 };
 std::vector<OptionHelp> OptionHelpTable();
 

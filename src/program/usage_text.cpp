@@ -10,12 +10,14 @@ namespace {
 
 constexpr int kWidestLine = 79;
 
-// "  -o, --output-dir=DIR", "      --format=FORMAT": the GNU form, long names
-// lined up whether or not a short name stands before them.
+// "  -o, --output-dir=DIR", "      --format=FORMAT", "      --show[=symbols]":
+// the GNU form, long names lined up whether or not a short name stands
+// before them.
 std::string OptionNames(const OptionHelp& option) {
   std::string names = option.ShortName != 0 ? std::string("  -") + option.ShortName + ", " : std::string(6, ' ');
   names += std::string("--") + option.LongName;
-  if (option.ValueName != nullptr) names += std::string("=") + option.ValueName;
+  if (option.ValueName != nullptr && option.ValueOptional) names += std::string("[=") + option.ValueName + "]";
+  else if (option.ValueName != nullptr) names += std::string("=") + option.ValueName;
   return names;
 }
 

@@ -83,12 +83,18 @@ TempDir* Completions::work_ = nullptr;
 TempDir* Completions::home_ = nullptr;
 
 const Words kDirectories = {"art", "more"};
+// What an archive's place completes to: the archives and the directories.
+const Words kArchives = {"ALW1.TLB", "Mixed.Tlb", "castle.tlb", "-odd.tlb", "art", "more"};
 
 // What a value of the table's kind completes to.
 Words Values(const std::string& value_name) {
   if (value_name == "FORMAT") return {"png", "pcx"};
   if (value_name == "DIR") return kDirectories;
   if (value_name == "N") return {};
+  if (value_name == "FILE") {
+    return {"castle.tlb", "ALW1.TLB", "Mixed.Tlb", "-odd.tlb", "notes.txt", "castle.tlb.txt", "xtlb", "art", "more"};
+  }
+  if (value_name == "symbols") return {"symbols"};
   ADD_FAILURE() << "no completion is known for a value named " << value_name;
   return {};
 }
@@ -118,7 +124,9 @@ TEST_P(Completions, OfferTheValuesOfEachOptionThatTakesOne) {
     if (option.ValueName == nullptr) continue;
     const Words values = Values(option.ValueName);
     const std::string name = std::string("--") + option.LongName;
-    EXPECT_EQ(Complete("nevrath " + name + " "), values) << name;
+    // A value that may be left out comes only after "=": the next word is
+    // an archive.
+    EXPECT_EQ(Complete("nevrath " + name + " "), option.ValueOptional ? kArchives : values) << name;
     EXPECT_EQ(Complete("nevrath " + name + "="), values) << name << "=";
     if (option.ShortName != 0) {
       EXPECT_EQ(Complete(std::string("nevrath -") + option.ShortName + " "), values) << option.ShortName;
@@ -129,7 +137,7 @@ TEST_P(Completions, OfferTheValuesOfEachOptionThatTakesOne) {
 // Archives whatever the letter case of ".tlb", and the directories that may
 // hold them; nothing else.
 TEST_P(Completions, OfferArchivesInAnyLetterCaseAndDirectories) {
-  EXPECT_EQ(Complete("nevrath "), (Words{"ALW1.TLB", "Mixed.Tlb", "castle.tlb", "-odd.tlb", "art", "more"}));
+  EXPECT_EQ(Complete("nevrath "), kArchives);
   EXPECT_EQ(Complete("nevrath -k art/"), Words{"deep.tlb"});
 }
 

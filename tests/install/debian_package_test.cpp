@@ -38,7 +38,8 @@ std::vector<std::string> ListedFiles(const std::string& listing) {
 
 // `cpack -G DEB` in the build directory gives nevrath_VERSION-1_ARCH.deb,
 // which holds exactly what the install rules install under /usr and
-// depends, as dpkg-shlibdeps found, on the ncurses and libpng runtimes.
+// depends, as dpkg-shlibdeps found, on the ncurses, libpng and libchafa
+// runtimes.
 TEST(DebianPackage, HoldsTheInstalledFilesAndDependsOnTheRuntimeLibraries) {
 #ifdef NEVRATH_SANITIZED
   GTEST_SKIP() << "the package is built from the Release build";
@@ -64,7 +65,7 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndDependsOnTheRuntimeLibraries) {
   ASSERT_NE(depends, std::string::npos) << info.out;
   const std::size_t start = depends + std::string("\n Depends: ").size();
   const std::vector<std::string> names = DependencyNames(info.out.substr(start, info.out.find('\n', start) - start));
-  for (const char* runtime : {"libncursesw6", "libpng16-16"}) {
+  for (const char* runtime : {"libncursesw6", "libpng16-16", "libchafa0"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), runtime), names.end()) << runtime << "\n" << info.out;
   }
   EXPECT_NE(info.out.find("\n Package: nevrath\n"), std::string::npos) << info.out;
