@@ -61,7 +61,13 @@ expect_screen() { # text what
   if wait_until shown "$1"; then pass "$2"; else fail "$2: \"$1\" never shown"; fi
   LOG_MARK=$(stat -c %s "$LOG")
 }
-keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
+# Keys go to the window that has the focus: the test's xterm is given it
+# again first, so a key never lands elsewhere on a loaded machine.
+keys() {
+  timeout 3 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --delay 60 "$@"
+  sleep 0.2
+}
 # The window's cells: 80 x 24 inside a border of the same width on every
 # side; "cw ch bx by" in pixels.
 cell_geometry() {
