@@ -69,6 +69,7 @@ bool WriteAndObserve(const FinishedPage& page) {
   picture.Name = NextPictureName();
   PlanPicture(page.Width, page.Height);
   picture.Plan = PicturePlan;
+  picture.Transparent = page.Transparent;
   if (run.promoted) {
     picture.Images = run.canvas;
   } else {
