@@ -2,13 +2,17 @@
 # Installs the Debian packages the build and the tests need, only when one is
 # missing. "build" needs the compiler, CMake, ncursesw, libpng and nlohmann-json; "test" adds
 # GoogleTest, tmux, xterm with Xvfb and xdotool (a real terminal driven by
-# real key and pointer events) and the independent picture readers; "bench" is "test"
+# real key and pointer events), the independent picture readers and the
+# editors the round trip is tried with (ImageMagick, GraphicsMagick, netpbm,
+# Pillow, optipng, pngcrush; GIMP too where it installs: it is large, so it
+# is tried on its own and its test cases skip without it); "bench" is "test"
 # with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
 # (the tests build the fuzz targets too).
 set -eu
 want=(g++ cmake make libncurses-dev libpng-dev nlohmann-json3-dev)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
-  want+=(libgtest-dev googletest tmux ncurses-term xterm xvfb xdotool netpbm imagemagick python3-pil pngcheck)
+  want+=(libgtest-dev googletest tmux ncurses-term xterm xvfb xdotool netpbm imagemagick python3-pil pngcheck
+         graphicsmagick optipng pngcrush)
 fi
 if [ "${1:-build}" = bench ]; then
   want+=(time)
@@ -16,19 +20,34 @@ fi
 if [ "${1:-build}" = fuzz ] || [ "${1:-build}" = test ]; then
   want+=(clang libclang-rt-14-dev)
 fi
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
 for pkg in "${want[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  installed "$pkg" || missing+=("$pkg")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing missing packages: ${missing[*]}"
+optional=()
+if { [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; } && ! installed gimp; then
+  optional=(gimp)
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
+elif [ ${#missing[@]} -eq 0 ]; then
+  echo "GIMP is not installed (apt-get install gimp as root): the round trip's GIMP cases are skipped" >&2
+  exit 0
 else
   echo "Please run as root: apt-get update && apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  echo "Installing GIMP for the round trip's GIMP cases (they are skipped if it does not install)"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gimp ||
+    echo "GIMP could not be installed: the round trip's GIMP cases are skipped" >&2
+fi
