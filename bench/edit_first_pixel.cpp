@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[i], picture.error.c_str());
       return 1;
     }
-    std::vector<std::uint8_t> pixels;
-    for (const auto& row : picture.rows) pixels.insert(pixels.end(), row.begin(), row.begin() + picture.width);
+    std::vector<std::uint8_t> pixels = picture.Indices();
     for (auto& pixel : pixels) {
       if (pixel == 0 || pixel == 255) continue;
       pixel = static_cast<std::uint8_t>(pixel == 1 ? 3 : 1);

@@ -96,7 +96,7 @@ Indices IndicesOf(const std::string& name, const std::string& bytes) {
   Indices indices;
   indices.width = picture.width;
   indices.height = picture.height;
-  for (const auto& row : picture.rows) indices.pixels.insert(indices.pixels.end(), row.begin(), row.begin() + picture.width);
+  indices.pixels = picture.Indices();
   indices.palette.assign(picture.palette.begin(), picture.palette.end());
   return indices;
 }

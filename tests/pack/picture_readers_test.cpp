@@ -62,6 +62,25 @@ std::vector<std::uint8_t> PackRow(const std::vector<std::uint8_t>& values, int b
   return row;
 }
 
+// The indices of a picture of width x height (Sample of the palette's size
+// at each pixel), row by row, with what reading them gives: colour(index)
+// is an entry's red, green, blue, alpha.
+std::vector<std::vector<std::uint8_t>> IndexRows(Kind& kind, int width, int height, int entries,
+                                                 const std::function<std::array<std::uint8_t, 4>(int)>& colour) {
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = 0; y < height; ++y) {
+    rows.emplace_back();
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t index = Sample(x, y, entries);
+      rows.back().push_back(index);
+      kind.indices.push_back(index);
+      const std::array<std::uint8_t, 4> read = colour(index);
+      kind.rgba.insert(kind.rgba.end(), read.begin(), read.end());
+    }
+  }
+  return rows;
+}
+
 // A palette picture of width x height whose index at (x, y) is Sample of
 // the palette's size; palette entries as red, green, blue, alpha.
 Kind PalettePng(const std::string& what, int width, int height, int depth, int entries, bool with_alpha,
@@ -81,14 +100,10 @@ Kind PalettePng(const std::string& what, int width, int height, int depth, int e
     rgba.insert(rgba.end(), entry, entry + 4);
     if (!with_alpha) rgba.back() = 255;
   }
-  for (int y = 0; y < height; ++y) {
-    std::vector<std::uint8_t> row;
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t index = Sample(x, y, entries);
-      row.push_back(index);
-      kind.indices.push_back(index);
-      kind.rgba.insert(kind.rgba.end(), rgba.begin() + 4 * index, rgba.begin() + 4 * index + 4);
-    }
+  const auto entry = [&rgba](int index) {
+    return std::array<std::uint8_t, 4>{rgba[4 * index], rgba[4 * index + 1], rgba[4 * index + 2], rgba[4 * index + 3]};
+  };
+  for (const std::vector<std::uint8_t>& row : IndexRows(kind, width, height, entries, entry)) {
     const std::vector<std::uint8_t> packed = depth < 8 ? PackRow(row, depth) : row;
     png.rows.insert(png.rows.end(), packed.begin(), packed.end());
   }
@@ -155,14 +170,10 @@ Kind IndexedPcx(const std::string& what, int width, int height, int bits, int pl
   } else {
     std::copy(colours.begin(), colours.begin() + std::min<std::size_t>(48, colours.size()), pcx.header_palette.begin());
   }
-  for (int y = 0; y < height; ++y) {
-    std::vector<std::uint8_t> row;
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t index = Sample(x, y, entries);
-      row.push_back(index);
-      kind.indices.push_back(index);
-      kind.rgba.insert(kind.rgba.end(), {colours[3 * index], colours[3 * index + 1], colours[3 * index + 2], 255});
-    }
+  const auto entry = [&colours](int index) {
+    return std::array<std::uint8_t, 4>{colours[3 * index], colours[3 * index + 1], colours[3 * index + 2], 255};
+  };
+  for (const std::vector<std::uint8_t>& row : IndexRows(kind, width, height, entries, entry)) {
     const std::size_t line = static_cast<std::size_t>(pcx.bytes_per_line);
     if (planes == 1) {
       std::vector<std::uint8_t> packed = bits < 8 ? PackRow(row, bits, line) : row;

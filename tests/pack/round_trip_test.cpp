@@ -55,7 +55,7 @@ Grid ReadGrid(const std::string& path) {
   Grid grid;
   grid.width = picture.width;
   grid.height = picture.height;
-  for (const auto& row : picture.rows) grid.pixels.insert(grid.pixels.end(), row.begin(), row.begin() + grid.width);
+  grid.pixels = picture.Indices();
   grid.palette.assign(picture.palette.begin(), picture.palette.end());
   return grid;
 }
