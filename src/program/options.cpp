@@ -1,5 +1,7 @@
 #include "program/options.h"
 
+#include <algorithm>
+
 #include "program/option_scan.h"
 #include "terminal/error_lines.h"
 
@@ -137,8 +139,10 @@ std::string UsageText() {
       "\n"
       "Options may stand anywhere before \"--\":\n";
   for (const OptionRow& row : kOptionTable) {
+    // A name that fills its column puts the help on the next line.
     std::string names = OptionNames(row.Rule);
-    names.resize(20, ' ');
+    if (names.size() >= 20) names += "\n" + std::string(22, ' ');
+    names.resize(std::max<std::size_t>(names.size(), 20), ' ');
     text += "  " + names + row.Help + "\n";
   }
   text +=

@@ -182,4 +182,6 @@ TEST(ScriptRuns, HelpListsEveryOption) {
   for (const char* option : {"-h, --help", "--version", "-k, --keep-going", "-q, --quiet", "-j, --jobs"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
   }
+  // A name as wide as its column does not run into its help.
+  EXPECT_NE(run.out.find("      --ignore-palette\n                      with --pack, "), std::string::npos) << run.out;
 }
