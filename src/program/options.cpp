@@ -39,8 +39,8 @@ const OptionRow kOptionTable[] = {
     {{kFrom, 0, "from", true}, "DIR: with --pack, read the pictures from DIR (default:\n"
                                "                      where the conversion writes them)"},
     {{kIgnorePalette, 0, "ignore-palette", false},
-     "with --pack, pack the indices of pictures whose\n"
-     "                      palette changed"},
+     "with --pack, pack a palette picture's indices as they\n"
+     "                      stand (for a palette changed on purpose)"},
     {{kJobs, 'j', "jobs", true},
      "N: convert the archives in N worker processes (default 1,\n"
      "                      0: one per core); the same pictures, lines in order"},
