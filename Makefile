@@ -1,9 +1,12 @@
 # Thin wrapper around CMake. `make run` builds and starts the program,
-# `make test` builds and runs every test, then the tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
-# a few seconds each. `make fuzz` builds the
-# libFuzzer targets with clang and runs each for FUZZ_SECONDS; `make bench`
-# runs the benchmarks on a Release build.
+# `make test` builds and runs every test, each test binary once more with
+# its cases shuffled, then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a few seconds each.
+# `make fuzz` builds the libFuzzer targets with clang and runs each for
+# FUZZ_SECONDS; `make bench` runs the benchmarks on a Release build.
+# `make install` installs the Release build (PREFIX, default /usr/local;
+# DESTDIR stages it), and `make package` builds the Debian package in the
+# build directory.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -12,8 +15,9 @@ FUZZ_JOBS ?= 1
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test test-plain test-asan test-fuzz-smoke bench fuzz clean
+.PHONY: all deps test-deps run install package test test-plain test-asan test-fuzz-smoke bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -28,12 +32,19 @@ test-deps:
 run: all
 	./$(BUILD)/nevrath $(ARGS)
 
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cmake --build $(BUILD) --target package
+
 test: test-deps test-plain test-asan test-fuzz-smoke
 
 test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	bash scripts/shuffled-tests.sh $(BUILD)
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEVRATH_SANITIZE=ON

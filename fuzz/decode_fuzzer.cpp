@@ -39,8 +39,8 @@ namespace {
 constexpr int kImagesPerArchive = 24;
 constexpr const char* kArchive = "own1.tlb";
 
-// The input and the image being decoded. Kept here, not on the walk's
-// frames, which an ending leaves without a return.
+// The input and the image being decoded, for the walk (a plain function
+// the ending harness runs) and its checks.
 const std::uint8_t* input = nullptr;
 std::size_t input_size = 0;
 ReferenceImage expected;
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TrappedRun end = RunTrappingTheEnding(WalkArchive);
   if (end.ended && decoding && expected.enough) {
-    ImageFinding(("the program ended (" + Ending.ErrorWords + ") where the reference decoded").c_str());
+    ImageFinding(("the program ended (" + end.error_words + ") where the reference decoded").c_str());
   }
   if (end.ended && end.status != 1) FuzzFinding("the walk ended with status " + std::to_string(end.status));
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <thread>
 
+#include "files/file_slots.h"
 #include "shell/termination.h"
 
 // The inline 8-bit coverage counters of every instrumented function lie in
@@ -63,12 +64,15 @@ void PrepareSharedCounters() {
   _exit(code);
 }
 
-// The program's ending calls exit(); this handler runs first.
-void ChildAtExit() {
+// The program's ending has unwound out of the body: its steps run as at the
+// program's entry, and the child ends with what they give.
+[[noreturn]] void ChildEnded(const RunEnding& ending) {
   if (!ending_forbidden_reason.empty()) {
-    FuzzCheckFailed("the program ended (" + Ending.ErrorWords + ") where " + ending_forbidden_reason);
+    FuzzCheckFailed("the program ended (" + ending.Words + ") where " + ending_forbidden_reason);
   }
-  const int status = Ending.ExitStatus;
+  const EndingResult end = RunTheEnding(ending);
+  SlotsCloseAll();
+  const int status = end.ExitStatus;
   FinishChild(status == 0 ? kChildEnded0 : status == 1 ? kChildEnded1 : kChildEndedOther);
 }
 
@@ -126,8 +130,11 @@ ChildEnd RunInChild(const std::string& work_dir, const std::function<void()>& bo
     dup2(null_device, STDIN_FILENO);
     dup2(null_device, STDOUT_FILENO);
     close(null_device);
-    std::atexit(ChildAtExit);
-    body();
+    try {
+      body();
+    } catch (const RunEnding& ending) {
+      ChildEnded(ending);
+    }
     FinishChild(kChildReturned);
   }
 

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is
-# missing. "build" needs the compiler, CMake, ncursesw, libpng and nlohmann-json; "test" adds
+# missing. "build" needs the compiler, CMake, ncursesw, libpng, nlohmann-json, libchafa
+# (with GLib's headers, which its pkg-config file names) and the X11 fixed fonts
+# the contact sheet's labels are made from; "test" adds
 # GoogleTest, tmux, xterm with Xvfb and xdotool (a real terminal driven by
-# real key and pointer events), the independent picture readers and the
+# real key and pointer events), the independent picture readers, the
 # editors the round trip is tried with (ImageMagick, GraphicsMagick, netpbm,
 # Pillow, optipng, pngcrush; GIMP too where it installs: it is large, so it
-# is tried on its own and its test cases skip without it); "bench" is "test"
+# is tried on its own and its test cases skip without it), and what the
+# installed program meets (man-db and groff for the manual page,
+# bash-completion, zsh and fish for the completions, dpkg-dev for the Debian
+# package and its dependencies, debootstrap for a bare Debian to install the
+# package on); "bench" is "test"
 # with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
 # (the tests build the fuzz targets too).
 set -eu
-want=(g++ cmake make libncurses-dev libpng-dev nlohmann-json3-dev)
+want=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev nlohmann-json3-dev libchafa-dev libglib2.0-dev
+      xfonts-base)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   want+=(libgtest-dev googletest tmux ncurses-term xterm xvfb xdotool netpbm imagemagick python3-pil pngcheck
-         graphicsmagick optipng pngcrush)
+         graphicsmagick optipng pngcrush man-db groff-base bash-completion zsh fish dpkg-dev debootstrap)
 fi
 if [ "${1:-build}" = bench ]; then
   want+=(time)

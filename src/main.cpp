@@ -1,3 +1,3 @@
 #include "program/program.h"
 
-int main(int argc, char** argv) { ProgramEntry(argc - 1, argv + 1); }
+int main(int argc, char** argv) { return ProgramEntry(argc - 1, argv + 1); }

@@ -26,8 +26,7 @@ namespace {
 
 
 void CloseArchiveAndOutput() {
-  CloseSlotQuietly(kInputSlot);
-  CloseSlotQuietly(kOutputSlot);
+  CloseInputAndOutputQuietly();
   ReleaseArchive();
 }
 
@@ -112,9 +111,23 @@ bool ConvertSet() {
   return true;
 }
 
+// A conversion given up part-way, as a failure unwinds through it: its
+// files closed, its work files deleted (the half-made picture is "big.tmp",
+// never yet named as a picture) and its records reset, so the next archive
+// starts as after a finished one.
+void AbandonConversion() {
+  CloseArchiveAndOutput();
+  // The run's own work files only.
+  for (const char* name : {kF1Tmp, kF2Tmp, kBigTmp}) WorkFileDelete(name);
+  ErrorCode = 0;
+  ResetConversionState();
+}
+
 }  // namespace
 
 void ConvertArchive() {
+  // A failure that leaves the conversion leaves nothing of it open.
+  const OnUnwinding give_up(AbandonConversion);
   Ending.SectionNumber = kSectionConverting;
   TakeGroupsFromFile();
   BeginArchiveCounts();
@@ -135,16 +148,6 @@ void ConvertArchive() {
     if (!ConvertSet()) return;
   }
   CloseArchiveAndOutput();
-}
-
-void AbandonConversion() {
-  CloseArchiveAndOutput();
-  ReleaseArchive();
-  if (PictureOutput.Writer->Abandon != nullptr) PictureOutput.Writer->Abandon();
-  // The run's own work files only: a half-made picture is never named.
-  for (const char* name : {kF1Tmp, kF2Tmp, kBigTmp}) WorkFileDelete(name);
-  ErrorCode = 0;
-  ResetConversionState();
 }
 
 void ResetConversionState() {

@@ -80,10 +80,6 @@ const std::uint8_t* DataOf(const MemoryFile& file) { return file.is_view ? file.
 ssize_t ReadAt(int handle, void* buffer, std::size_t count, off_t offset) {
   const MemoryFile* file = Opened(handle);
   if (file == nullptr) return -1;
-  if (offset < 0) {
-    errno = EINVAL;
-    return -1;
-  }
   const std::size_t size = SizeOf(*file);
   const std::size_t at = static_cast<std::size_t>(offset);
   if (at >= size) return 0;
@@ -93,14 +89,11 @@ ssize_t ReadAt(int handle, void* buffer, std::size_t count, off_t offset) {
 }
 
 // As on a disk of kMemoryFileLimit bytes: what fits is written, then the
-// disk is full.
+// disk is full. A view is never open for writing (MemoryFileOpen refuses
+// it), and the slots never ask at a negative offset.
 ssize_t WriteAt(int handle, const void* buffer, std::size_t count, off_t offset) {
   MemoryFile* file = Opened(handle);
   if (file == nullptr) return -1;
-  if (file->is_view || offset < 0) {
-    errno = file->is_view ? EBADF : EINVAL;
-    return -1;
-  }
   const std::size_t at = static_cast<std::size_t>(offset);
   if (count == 0) return 0;
   if (at >= kMemoryFileLimit) {
@@ -116,8 +109,8 @@ ssize_t WriteAt(int handle, const void* buffer, std::size_t count, off_t offset)
 int Truncate(int handle, off_t length) {
   MemoryFile* file = Opened(handle);
   if (file == nullptr) return -1;
-  if (file->is_view || length < 0 || static_cast<std::size_t>(length) > kMemoryFileLimit) {
-    errno = file->is_view ? EBADF : (length < 0 ? EINVAL : EFBIG);
+  if (static_cast<std::size_t>(length) > kMemoryFileLimit) {
+    errno = EFBIG;
     return -1;
   }
   file->bytes.resize(static_cast<std::size_t>(length));
@@ -156,11 +149,6 @@ void MemoryFilesBegin() {
 void MemoryFilesEnd() {
   for (MemoryFile& file : files) Clear(file);
   if (InstalledFileStore() == &kMemoryFileStore) InstallFileStore(nullptr);
-}
-
-void MemoryFilesRelease() {
-  MemoryFilesEnd();
-  for (MemoryFile& file : files) file = MemoryFile{};
 }
 
 void MemoryFileView(const std::string& name, const std::uint8_t* bytes, std::size_t size) {

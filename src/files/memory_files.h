@@ -21,11 +21,10 @@ inline constexpr std::size_t kMemoryFileLimit = 64u << 20;
 // Empties the set and installs it as the file store.
 void MemoryFilesBegin();
 // Puts the host's file system back in its place and empties the set; every
-// slot must have been closed first. The files' storage is kept for the next set, so a harness that runs
-// thousands of inputs does not map fresh memory for each.
+// slot must have been closed first. The files' storage is kept for the next
+// set, so a harness that runs thousands of inputs does not map fresh memory
+// for each.
 void MemoryFilesEnd();
-// MemoryFilesEnd, and the kept storage freed too.
-void MemoryFilesRelease();
 
 // Puts a read-only file over bytes that outlive its use (replacing a file
 // of that name).

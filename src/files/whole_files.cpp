@@ -139,11 +139,11 @@ bool SameHostFile(const std::string& dos_path_a, const std::string& dos_path_b) 
   return same;
 }
 
-std::string MakePrivateDirectory() {
+std::string MakePrivateDirectory(const char* purpose) {
   ErrorCode = 0;
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
-                        "/nevrath-pack-XXXXXX";
+                        "/nevrath-" + purpose + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     Fail(pattern);
     return std::string();

@@ -16,8 +16,9 @@ void WriteNewHostFile(const std::string& dos_path, const std::string& bytes, boo
 // True when both paths name the same existing file (no ErrorCode change).
 bool SameHostFile(const std::string& dos_path_a, const std::string& dos_path_b);
 // The DOS path of a new directory of mode 0700 under the system's temporary
-// directory, or "" (ErrorCode set) when none could be made.
-std::string MakePrivateDirectory();
+// directory ("nevrath-" + purpose + "-XXXXXX"), or "" (ErrorCode set) when
+// none could be made.
+std::string MakePrivateDirectory(const char* purpose = "pack");
 // Deletes the files in a directory made by MakePrivateDirectory.
 void EmptyPrivateDirectory(const std::string& dos_path);
 // Removes a directory made by MakePrivateDirectory with the files in it.

@@ -7,6 +7,7 @@
 std::string ArchiveNameForReport();
 // Converts Frontend.ArchiveName as one archive of a batch and counts it.
 // Under --keep-going a failure does not end the program: once the error
-// report has been shown, the conversion is given up, its files are closed
-// and its work files deleted, and this returns so the batch goes on.
+// report has been shown, the conversion is given up (its files closed and
+// its work files deleted as it unwinds), and this returns so the batch goes
+// on.
 void ConvertBatchArchive();

@@ -5,6 +5,7 @@
 #include "extract/image_composition.h"
 #include "extract/image_decoders.h"
 #include "extract/set_classification.h"
+#include "files/error_code.h"
 #include "output/output_names.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
@@ -23,47 +24,40 @@ void MeasurePlace(Layout layout) { PlaceOnPage(layout); }
 
 constexpr CompositionSteps kMeasuringSteps = {NoFile, NoFile, MeasurePlace, NoFile, NoPageFile};
 
-bool ReadFailed() { return CaughtFailure.Code != 0; }
-
 // The picture the writer would make of the finished page, under the name
 // the conversion would give it.
 void ListPicture(ListedSet& set) {
   if (PlanPicture(Conversion.PictureWidth, Conversion.PictureHeight)) {
     set.Pictures.push_back({FormOutputName(), PicturePlan.Width, PicturePlan.Height});
+    TakeFormedName();
   }
   RestoreAfterSinglePairImage();
 }
 
-bool WalkImage(ListedSet& set) {
+void WalkImage(ListedSet& set) {
   CountNextImage();
   SeekImage();
-  if (ReadFailed()) return false;
   ReadImageHeader();
-  if (ReadFailed()) return false;
   set.Images.push_back({Conversion.ImageIndex, ImageHeader.Width, ImageHeader.Height,
                         ImageHeader.OffsetX, ImageHeader.OffsetY, ImageHeader.Format});
   NoteImageHeader();
-  if (!IsStorageFormat(ImageHeader.Format)) return true;
+  if (!IsStorageFormat(ImageHeader.Format)) return;
   NoteDecodedImage();
   ComposeImage(kMeasuringSteps);
   if (Conversion.PictureReady != 0) ListPicture(set);
-  return true;
 }
 
-bool WalkSets(ArchiveListing& listing) {
+void WalkSets(ArchiveListing& listing) {
   while (Conversion.SetsLeft > 0) {
     BeginSet();
-    if (ReadFailed()) return false;
     // Each sheet page starts with no band occupied.
     if (SetSettings.SheetMode == 1) ResetPage();
     listing.Sets.emplace_back();
-    while (Conversion.ImageIndex < Conversion.ImageEnd) {
-      if (!WalkImage(listing.Sets.back())) return false;
-    }
+    while (Conversion.ImageIndex < Conversion.ImageEnd) WalkImage(listing.Sets.back());
     EndSet();
   }
-  return true;
 }
+
 
 }  // namespace
 
@@ -92,22 +86,22 @@ bool WalkArchive(const std::string& directory, const std::string& name, ArchiveL
   ClassifyArchive();
   listing.Kind = SetKindName();
 
-  CaughtFailure = CaughtFailureRecord{};
-  CaughtFailure.Catching = true;
-  OpenArchive();
-  bool whole = !ReadFailed();
-  if (whole) {
+  // A failed read ends the walk at once; what was walked so far is kept.
+  const OwnFailureLines own_lines;
+  try {
+    const OnUnwinding close_files(CloseInputAndOutputQuietly);
+    OpenArchive();
     ReadArchiveHeader();
     ResolveArchiveLayout();
-    whole = !ReadFailed();
-  }
-  if (whole) {
     CountSets();
-    whole = WalkSets(listing);
+    WalkSets(listing);
+    CloseSlotQuietly(kInputSlot);
+  } catch (const RunEnding& failure) {
+    if (!failure.GivesUpArchive()) throw;
+    listing.FailureCode = failure.Code;
+    listing.FailureSection = failure.Section;
+    ErrorCode = 0;
+    return false;
   }
-  CloseSlotQuietly(kInputSlot);
-  listing.FailureCode = CaughtFailure.Code;
-  listing.FailureSection = CaughtFailure.Section;
-  CaughtFailure = CaughtFailureRecord{};
-  return whole;
+  return true;
 }

@@ -36,12 +36,17 @@ std::map<std::string, PrefixRuns> written_in;
 std::map<std::string, std::map<std::string, std::string>> odd_names_in;
 unsigned long pictures_written = 0;
 
-// What the last FormOutputName formed.
+// What the last FormOutputName formed, and what the picture takes once it
+// is made (TakeFormedName): the picture and wall numbers after it, and the
+// archive whose pictures take the whole base name from then on.
 struct FormedName {
   std::string prefix;
   bool numbered = false;
   bool whole_base = false;
   std::int16_t number = 0;
+  std::int16_t picture_number = 0;
+  std::int16_t wall_number = 0;
+  std::string long_names_for;
 };
 FormedName formed;
 
@@ -49,7 +54,6 @@ FormedName formed;
 std::string long_names_for;
 std::string taken_name;
 std::string taken_by;
-std::string finishing_name;
 
 // The archive's file name without any folder part: a companion archive's
 // "..\DISKn\" is left out, and no picture is ever named into another folder.
@@ -58,12 +62,16 @@ std::string ArchiveFileName(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-std::int16_t NextNumber() {
-  Conversion.PictureNumber = static_cast<std::int16_t>(Conversion.PictureNumber + 1);
-  if (SetSettings.SheetMode != 0 && SetSettings.WallNumber > 0) {
-    SetSettings.WallNumber = static_cast<std::int16_t>(SetSettings.WallNumber + 1);
-  }
-  return Conversion.PictureNumber;
+// The numbers a picture name reads, advanced by the name that carries one.
+struct PictureNumbers {
+  std::int16_t picture = 0;
+  std::int16_t wall = 0;
+};
+
+std::int16_t NextNumber(PictureNumbers& numbers) {
+  numbers.picture = static_cast<std::int16_t>(numbers.picture + 1);
+  if (SetSettings.SheetMode != 0 && numbers.wall > 0) numbers.wall = static_cast<std::int16_t>(numbers.wall + 1);
+  return numbers.picture;
 }
 
 std::string PadWithZeros(std::string text, std::size_t length) {
@@ -79,24 +87,27 @@ std::string NameStem(const std::string& prefix, bool numbered, bool whole_base, 
 
 // The whole base name: base + ".ext" when not numbered, else base + the
 // number in 3 digits + ".ext".
-FormedName WholeBaseName(const std::string& base, bool numbered) {
-  FormedName name{base, numbered, true, 0};
-  if (numbered) name.number = NextNumber();
+FormedName WholeBaseName(const std::string& base, bool numbered, PictureNumbers numbers) {
+  FormedName name{base, numbered, true, 0, 0, 0, ""};
+  if (numbered) name.number = NextNumber(numbers);
+  name.picture_number = numbers.picture;
+  name.wall_number = numbers.wall;
   return name;
 }
 
-FormedName UsualName(const std::string& name, std::size_t base_length, bool numbered) {
+FormedName UsualName(const std::string& name, std::size_t base_length, bool numbered, PictureNumbers numbers) {
   const std::string base = name.substr(0, base_length);
   // A long name keeps its whole base: two such archives must not share names.
-  if (base_length > 8) return WholeBaseName(base, numbered);
+  if (base_length > 8) return WholeBaseName(base, numbered, numbers);
   std::string prefix;
   if (numbered && base_length > 6) {
     prefix = base_length == 8 ? name.substr(0, 1) + "_" + name.substr(5, 3) : name.substr(0, 5);
   } else {
     prefix = base;
   }
-  if (prefix.size() >= 8) return FormedName{prefix, false, false, 0};
-  return FormedName{prefix, true, false, NextNumber()};
+  if (prefix.size() >= 8) return FormedName{prefix, false, false, 0, numbers.picture, numbers.wall, ""};
+  const std::int16_t number = NextNumber(numbers);
+  return FormedName{prefix, true, false, number, numbers.picture, numbers.wall, ""};
 }
 
 std::string FullName(const FormedName& name) {
@@ -128,7 +139,7 @@ const std::string* LastWriter(const std::string& directory, const std::string& f
       if (run.numbered != !digits.empty()) continue;
       std::int16_t number = 0;
       if (run.numbered) {
-        if (digits.size() > 9) continue;
+        // The stems asked about are formed here: their digits fit a number.
         const long value = std::stol(digits);
         if (value < run.first || value > run.last) continue;
         number = static_cast<std::int16_t>(value);
@@ -170,10 +181,10 @@ std::string FormOutputName() {
   formed_directory = directory;
   const std::string archive = LowerAscii(Frontend.ArchiveName);
   const std::string long_key = directory + "\\" + archive;
+  const PictureNumbers numbers{Conversion.PictureNumber, SetSettings.WallNumber};
 
-  const std::int16_t picture_number = Conversion.PictureNumber;
-  const std::int16_t wall_number = SetSettings.WallNumber;
-  formed = UsualName(name, base_length, numbered);
+  formed = UsualName(name, base_length, numbered, numbers);
+  formed.long_names_for = long_names_for;
   const std::string usual = FullName(formed);
   const std::string* earlier =
       LastWriter(directory, LowerAscii(NameStem(formed.prefix, formed.numbered, formed.whole_base, formed.number)));
@@ -181,27 +192,31 @@ std::string FormOutputName() {
   if (!taken && long_names_for != long_key) return usual;
 
   // The numbers advance once per picture, whichever rule names it.
-  Conversion.PictureNumber = picture_number;
-  SetSettings.WallNumber = wall_number;
-  long_names_for = long_key;
   if (taken) {
     taken_name = usual;
     taken_by = earlier->substr(earlier->find_last_of('\\') + 1);
   }
-  formed = WholeBaseName(name.substr(0, base_length), numbered);
+  formed = WholeBaseName(name.substr(0, base_length), numbered, numbers);
+  formed.long_names_for = long_key;
   return FullName(formed);
 }
 
-const std::string& TakenOutputName() { return taken_name; }
-const std::string& TakenByArchive() { return taken_by; }
+void TakeFormedName() {
+  Conversion.PictureNumber = formed.picture_number;
+  SetSettings.WallNumber = formed.wall_number;
+  long_names_for = formed.long_names_for;
+}
 
-void NotePictureWritten(const std::string& name) {
-  // The picture was written where its name was formed, just before.
+namespace {
+
+// Records that the picture named by the last FormOutputName was written,
+// where its name was formed, just before.
+void NotePictureWritten() {
   const std::string& directory = formed_directory;
   const std::string archive = LowerAscii(Frontend.ArchiveName);
   const unsigned long order = ++pictures_written;
-  if (LowerAscii(FullName(formed)) != LowerAscii(name) || (formed.numbered && formed.number <= 0)) {
-    odd_names_in[directory][LowerAscii(name)] = archive;
+  if (formed.numbered && formed.number <= 0) {
+    odd_names_in[directory][LowerAscii(FullName(formed))] = archive;
     return;
   }
   std::vector<NameRun>& runs = written_in[directory][PrefixKey(formed.prefix)];
@@ -217,6 +232,13 @@ void NotePictureWritten(const std::string& name) {
   runs.push_back(NameRun{archive, formed.numbered, formed.whole_base, formed.number, formed.number, order});
 }
 
+}  // namespace
+
+void TakeFormedNameAsShown() {
+  TakeFormedName();
+  NotePictureWritten();
+}
+
 void ResetOutputNames() {
   written_in.clear();
   odd_names_in.clear();
@@ -229,17 +251,14 @@ void ResetOutputNames() {
 }
 
 void NameFinishedPicture() {
-  // Kept at file scope, not in a local: a failing rename ends in the error
-  // report, whose batch step drops the frames between without destructors.
-  finishing_name = FormOutputName();
+  const std::string name = FormOutputName();
+  TakeFormedName();
   // One rename puts the whole picture in place of any old one, so the file
   // of that name is never half written, and a link there is replaced.
-  WorkFilePublish(kBigTmp, finishing_name);
+  WorkFilePublish(kBigTmp, name);
   CheckError();
-  NotePictureWritten(finishing_name);
+  NotePictureWritten();
   PrintText("Success!");
-  if (!taken_name.empty()) {
-    PrintText(" Named " + finishing_name + ": " + taken_name + " is " + taken_by + "'s");
-  }
+  if (!taken_name.empty()) PrintText(" Named " + name + ": " + taken_name + " is " + taken_by + "'s");
   EndLine();
 }

@@ -87,6 +87,6 @@ bool WritePcxPicture(const FinishedPage& page) {
 
 }  // namespace
 
-const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture, nullptr};
+const PictureWriter kPcxPictureWriter = {".pcx", WritePcxPicture};
 
 void ResetPcxWriter() { PcxWriter = PcxWriterRecord{}; }

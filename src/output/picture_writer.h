@@ -27,10 +27,8 @@ struct PictureWriter {
   // Writes the page as the next picture of the archive under its picture
   // name. False when the format cannot hold the page: nothing is written
   // and nothing reported, and the archive is left closed.
+  // A picture given up half way leaves nothing of the writer's behind.
   bool (*WritePicture)(const FinishedPage& page);
-  // Releases what a picture given up half way holds (a batch that goes on
-  // past a failure drops the writer's frames); nullptr when nothing can be.
-  void (*Abandon)();
 };
 
 extern const PictureWriter kPcxPictureWriter;

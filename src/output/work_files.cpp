@@ -191,3 +191,8 @@ void CloseSlotQuietly(int slot) {
   if (SlotModeOf(slot) != SlotMode::Closed) SlotClose(slot);
   ErrorCode = 0;
 }
+
+void CloseInputAndOutputQuietly() {
+  CloseSlotQuietly(kInputSlot);
+  CloseSlotQuietly(kOutputSlot);
+}

@@ -39,3 +39,7 @@ void DemotePixelFile();
 void ExtendPixelFile(std::uint32_t byte_count);
 // Closes a slot when it is open; nothing is reported.
 void CloseSlotQuietly(int slot);
+
+// Closes the input and output files where they are open; nothing is
+// reported (for work given up by a failure: OnUnwinding).
+void CloseInputAndOutputQuietly();

@@ -80,6 +80,7 @@ bool SameLayout(const ArchiveLayoutRecord& a, const ArchiveLayoutRecord& b) {
 
 bool ReadArchiveContents(const std::string& bytes, ArchiveContents& contents,
                          const ContentsWalk& walk) {
+  const OnUnwinding close_files(CloseInputAndOutputQuietly);
   const ArchiveContents* expected = walk.Expected;
   contents = ArchiveContents{};
   Conversion = ConversionRecord{};

@@ -22,6 +22,7 @@
 #include "pack/picture_coverage.h"
 #include "pack/reference_pictures.h"
 #include "shell/frontend_state.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/termination.h"
 
@@ -265,11 +266,22 @@ bool CheckReadBack(PackWork& work, const std::string& archive,
     image.Pixels = was.Pixels;
     return true;
   };
-  if (!ReadArchiveContents(archive, check, walk)) {
+  bool same_layout = false;
+  try {
+    // A check that cannot read the new archive names no archive of the
+    // user's: its failure is this refusal, not an error report.
+    const OwnFailureLines own_lines;
+    same_layout = ReadArchiveContents(archive, check, walk);
+  } catch (const RunEnding& failure) {
+    if (!failure.GivesUpArchive()) throw;
     ReleaseArchive();
-    return Refuse(work, name, why + "its layout would change (the palette test value at offset 30 or a set count)");
+    ErrorCode = 0;
+    return Refuse(work, name, why + "it cannot be read (error " + std::to_string(failure.Code) + ")");
   }
   ReleaseArchive();
+  if (!same_layout) {
+    return Refuse(work, name, why + "its layout would change (the palette test value at offset 30 or a set count)");
+  }
   FsDelete(check_name);
   if (check.Images.size() != work.contents.Images.size()) return Refuse(work, name, why + "its images would change");
   if (check.PaletteBytes != work.contents.PaletteBytes) return Refuse(work, name, why + "its palette would change");
@@ -400,11 +412,21 @@ PackResult PackArchive(const PackSource& source, const PackOptions& options) {
   }
   FsChangeDirectory(private_directory);
   if (ErrorCode == 0) {
-    result.Written = Pack(work, result);
+    // A failure of the archive's conversion (its error report, its line on
+    // standard error naming the archive) refuses this archive alone.
+    RunReport.ArchiveShown = source.ArchiveName;
+    try {
+      result.Written = Pack(work, result);
+      if (!result.Written) result.Refusal = work.refusal;
+    } catch (const RunEnding& failure) {
+      if (!failure.GivesUpArchive()) throw;
+      ErrorCode = 0;
+    }
+    RunReport.ArchiveShown.clear();
   } else {
     Refuse(work, source.ArchiveName, "no private directory for the work could be entered");
+    result.Refusal = work.refusal;
   }
-  if (!result.Written) result.Refusal = work.refusal;
   EmptyPrivateDirectory(private_directory);
   FsChangeDirectory(back);
   return result;

@@ -95,7 +95,8 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
     const PackResult result = PackArchive(source, options);
     Dirs.InputDirectory = input;
     if (!result.Written) {
-      Complain(result.Refusal);
+      // A conversion's failure named the archive on its own line already.
+      if (!result.Refusal.empty()) Complain(result.Refusal);
       all = false;
     }
     name = FindNext(search);
@@ -135,6 +136,7 @@ bool PutPendingInPlace() {
 }  // namespace
 
 int PackArchives(const std::vector<std::string>& names, const PackOptions& options) {
+  const PackSessionOwner session;
   const std::string start = HereAsSpelled();
   bool all = true;
   for (const std::string& argument : names) {
@@ -142,6 +144,5 @@ int PackArchives(const std::vector<std::string>& names, const PackOptions& optio
     FsChangeDirectory(start);
   }
   if (!PutPendingInPlace()) all = false;
-  ClosePackSession();
   return all ? 0 : 1;
 }

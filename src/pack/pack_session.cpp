@@ -15,10 +15,7 @@ PackSession session;
 }  // namespace
 
 std::string PackPrivateDirectory() {
-  if (session.directory.empty()) {
-    session.directory = MakePrivateDirectory();
-    EndingSteps.DeletePrivateFiles = ClosePackSession;
-  }
+  if (session.directory.empty()) session.directory = MakePrivateDirectory();
   return session.directory;
 }
 
@@ -37,5 +34,6 @@ void ClosePackSession() {
   session.pending.clear();
   if (!session.directory.empty()) RemovePrivateDirectory(session.directory);
   session.directory.clear();
-  EndingSteps.DeletePrivateFiles = nullptr;
 }
+
+PackSessionOwner::~PackSessionOwner() { ClosePackSession(); }

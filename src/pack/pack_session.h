@@ -3,8 +3,8 @@
 #include <vector>
 
 // What one packing run keeps across its archives: a private directory for
-// the conversions it makes (made at the first archive, removed at the end
-// or at any ending of the program), and the new archives written under
+// the conversions it makes (made at the first archive, removed with the
+// run's owner however the run ends), and the new archives written under
 // temporary names, which reach the disk in one flush and are then renamed
 // into place together.
 
@@ -25,3 +25,14 @@ std::vector<PendingArchive> TakePendingArchives();
 // Removes the private directory with the conversions' work directory in it,
 // and any new archive not yet renamed.
 void ClosePackSession();
+
+// Owns the packing run's session: its private directory and the new
+// archives not yet in place go with it, also when a failure or the ending
+// unwinds through the run.
+class PackSessionOwner {
+ public:
+  PackSessionOwner() = default;
+  ~PackSessionOwner();
+  PackSessionOwner(const PackSessionOwner&) = delete;
+  PackSessionOwner& operator=(const PackSessionOwner&) = delete;
+};

@@ -54,19 +54,10 @@ void ImageCopied(std::uint32_t offset, std::uint32_t stride) {
 }
 void CanvasPromoted() { run.promoted = true; }
 
-// The name the writer is about to give, without taking the number it uses.
-std::string NextPictureName() {
-  const std::int16_t number = Conversion.PictureNumber;
-  const std::int16_t wall = SetSettings.WallNumber;
-  std::string name = FormOutputName();
-  Conversion.PictureNumber = number;
-  SetSettings.WallNumber = wall;
-  return name;
-}
-
 bool WriteAndObserve(const FinishedPage& page) {
   ReferencePicture picture;
-  picture.Name = NextPictureName();
+  // The name the writer is about to give.
+  picture.Name = FormOutputName();
   PlanPicture(page.Width, page.Height);
   picture.Plan = PicturePlan;
   picture.Transparent = page.Transparent;
@@ -81,18 +72,33 @@ bool WriteAndObserve(const FinishedPage& page) {
   return written;
 }
 
-const PictureWriter kObservingWriter = {".pcx", WriteAndObserve, nullptr};
+const PictureWriter kObservingWriter = {".pcx", WriteAndObserve};
+
+// The conversion's writer and observer are the packer's while it runs, and
+// the run's again however it ends.
+class ObservingConversion {
+ public:
+  ObservingConversion() : writer_(PictureOutput.Writer) {
+    PictureOutput.Writer = &kObservingWriter;
+    CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
+  }
+  ~ObservingConversion() {
+    CompositionObserver = CompositionObserverRecord{};
+    PictureOutput.Writer = writer_;
+  }
+  ObservingConversion(const ObservingConversion&) = delete;
+  ObservingConversion& operator=(const ObservingConversion&) = delete;
+
+ private:
+  const PictureWriter* writer_;
+};
 
 }  // namespace
 
 ObservedConversion ConvertAndObserve() {
   run = ObservedRun{};
-  const PictureWriter* writer = PictureOutput.Writer;
-  PictureOutput.Writer = &kObservingWriter;
-  CompositionObserver = CompositionObserverRecord{ImageDecoded, CanvasBegun, ImageCopied, CanvasPromoted};
+  const ObservingConversion observing;
   Frontend.AskAboutSets = 0;
   ConvertArchive();
-  CompositionObserver = CompositionObserverRecord{};
-  PictureOutput.Writer = writer;
   return std::move(run.seen);
 }

@@ -41,5 +41,6 @@ struct ObservedConversion {
 
 // Converts the archive named by Frontend.ArchiveName without questions into
 // PCX pictures in the current directory and says what it wrote and decoded.
-// A file failure ends in the error report, as any conversion does.
+// A file failure ends in the error report and unwinds, as any conversion
+// does.
 ObservedConversion ConvertAndObserve();

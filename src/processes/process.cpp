@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 
 #include "files/file_slots.h"
 #include "terminal/console_backend.h"
@@ -63,9 +63,9 @@ void ProcessClearPendingSignal() { pending_signal = 0; }
 
 void ProcessReleaseFreedMemory() { malloc_trim(0); }
 
-void ProcessExit(int status, const std::string& last_words) {
+void ProcessFinish(int status, const std::string& last_words) {
   SlotsCloseAll();
   if (BackendIsOpen()) Backend().Close(last_words, status);
   ReleaseErrorLines();
-  std::exit(status);
+  std::fflush(nullptr);
 }

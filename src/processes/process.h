@@ -18,6 +18,7 @@ void ProcessClearPendingSignal();
 // Gives the memory the process has freed back to the system.
 void ProcessReleaseFreedMemory();
 
-// Ends the process: closes every file slot, restores the terminal (showing
-// last_words on the restored terminal where needed) and exits with status.
-[[noreturn]] void ProcessExit(int status, const std::string& last_words);
+// The process's last steps before it ends with status: closes every file
+// slot, restores the terminal (showing last_words on the restored terminal
+// where needed) and writes the lines for standard error that waited for it.
+void ProcessFinish(int status, const std::string& last_words);

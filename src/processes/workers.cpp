@@ -193,8 +193,12 @@ int WorkerStart(int (*body)(int), int argument) {
   }
   close(ends[0]);
   BecomeWorker(ends[1]);
-  const int status = body(argument);
-  ProcessExit(status, "");
+  // The body ends its own run: nothing it throws may unwind into the
+  // parent's frames, which this process holds copies of. What escapes all
+  // the same is a crash of the worker (std::terminate), never the parent's.
+  const int status = [body, argument]() noexcept { return body(argument); }();
+  ProcessFinish(status, "");
+  _exit(status);
 }
 
 bool WorkerSend(int worker, const std::string& bytes, const int* fds, int fd_count) {

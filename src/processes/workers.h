@@ -25,7 +25,7 @@ void CaptureFileRead(int fd, long long from, long long to,
 long long CaptureFileSize(int fd);
 
 // Starts a worker running body(argument); its result is the worker's exit
-// status. The worker reads no input (standard input is /dev/null), its
+// status. The body must end its run itself: it throws nothing. The worker reads no input (standard input is /dev/null), its
 // console is a plain text stream, it ends when the parent dies, and it
 // takes Ctrl-C, SIGTERM and SIGHUP as the program does. Parent and worker
 // talk through a channel of messages, each a few bytes and some descriptors.

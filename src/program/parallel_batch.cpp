@@ -168,7 +168,21 @@ void SetUpArchiveRun(const PlannedArchive& archive) {
 int starting_out = -1;
 int starting_err = -1;
 
+void ConvertHandedArchivesUntilDone();
+
+// The worker's run ends here, however it ends: after its last archive, or
+// where an ending unwinds out of its work (a failure without --keep-going,
+// a signal), as the program's run ends at its entry.
 int ConvertHandedArchives(int) {
+  try {
+    ConvertHandedArchivesUntilDone();
+    return 0;
+  } catch (const RunEnding& ending) {
+    return RunTheEnding(ending).ExitStatus;
+  }
+}
+
+void ConvertHandedArchivesUntilDone() {
   // What the parent counted is the parent's to report.
   RunReport.Failed.clear();
   RunReport.Converted = 0;
@@ -195,16 +209,15 @@ int ConvertHandedArchives(int) {
   const int signal_number = ProcessPendingSignal();
   if (signal_number != 0) AbortOnSignal(signal_number);
   DeleteWorkFiles();
-  return 0;
 }
 
-void AppendBytes(const char* bytes, std::size_t size, void* context) {
+void AppendCaptured(const char* bytes, std::size_t size, void* context) {
   static_cast<std::string*>(context)->append(bytes, size);
 }
 
 std::string CaptureText(int fd, long long from, long long to) {
   std::string text;
-  CaptureFileRead(fd, from, to, AppendBytes, &text);
+  CaptureFileRead(fd, from, to, AppendCaptured, &text);
   return text;
 }
 
@@ -255,6 +268,13 @@ struct WorkerSlot {
 class WorkerRound {
  public:
   explicit WorkerRound(int workers) : workers_(workers) {}
+  // The capture files go with the round, also when the ending unwinds
+  // through it.
+  ~WorkerRound() {
+    for (const int fd : captures_) CaptureFileClose(fd);
+  }
+  WorkerRound(const WorkerRound&) = delete;
+  WorkerRound& operator=(const WorkerRound&) = delete;
   void Run();
 
  private:
@@ -474,7 +494,6 @@ void WorkerRound::Run() {
     LookForStop();
   }
   FinishAll();
-  for (const int fd : captures_) CaptureFileClose(fd);
   RunReport.ArchiveShown.clear();
 }
 

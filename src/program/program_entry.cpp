@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
@@ -20,34 +21,35 @@
 #include "terminal/error_lines.h"
 
 // Options are answered before the console opens. A usage error converts
-// nothing.
-static void TakeOptions(int argc, char** argv) {
+// nothing. The status when the run ends here (help, version, a usage error,
+// the listing, packing), else nothing; --show and --contact-sheet end by
+// the ending they throw, as the conversion's runs do.
+static std::optional<int> TakeOptions(int argc, char** argv) {
   const ProgramOptions options = ParseProgramOptions(argc, argv);
   if (!options.UsageError.empty()) {
     WriteErrorLine(options.UsageError);
-    ProcessExit(2, "");
+    return 2;
   }
   if (options.Help || options.Version) {
-    if (options.Help) {
-      std::fputs(UsageText().c_str(), stdout);
-    } else {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-    }
+    std::fputs((options.Help ? UsageText() : VersionText()).c_str(), stdout);
     std::fflush(stdout);
-    ProcessExit(0, "");
+    return 0;
   }
-  if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) ProcessExit(2, "");
-  if (options.OutputDirectoryGiven && !SetOutputDirectory(options.OutputDirectory.c_str())) {
-    ProcessExit(2, "");
-  }
+  if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) return 2;
+  if (options.OutputDirectoryGiven && !SetOutputDirectory(options.OutputDirectory.c_str())) return 2;
   if (options.List) {
     // Reads the settings for the input directory; writes nothing.
     LoadSettings();
     std::fflush(stdout);
-    ProcessExit(ListArchives(options.Operands, options.Json), "");
+    return ListArchives(options.Operands, options.Json);
   }
-  if (options.Pack) RunPackCommand(options);
-  if (!PrepareOutputDirectory()) ProcessExit(1, "");
+  if (options.Pack) return RunPackCommand(options);
+  if (options.Show || !options.ContactSheet.empty()) {
+    if (!PreviewHasItsOutput(options)) return 2;
+    // Never returns: the run ends by the ending it throws.
+    RunPreviewCommand(options);
+  }
+  if (!PrepareOutputDirectory()) return 1;
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
   Startup.Jobs = options.Jobs;
@@ -56,11 +58,34 @@ static void TakeOptions(int argc, char** argv) {
     std::string argument = TrimText(operand);
     if (!argument.empty()) Startup.Arguments.push_back(argument);
   }
+  return std::nullopt;
 }
 
-void ProgramEntry(int argc, char** argv) {
-  ProcessOpenStandardDescriptors();
-  TakeOptions(argc, argv);
+void OpenQuietRun() {
+  RegisterEndingSteps();
+  ProcessInstallSignalHandlers();
+  ChooseQuietBackend();
+  OpenConsole();
+  Startup.TickInterval = 64;
+  LoadSettings();
+}
+
+void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input) {
+  for (const std::string& argument : Startup.Arguments) {
+    FsChangeDirectory(first_directory);
+    Dirs.InputDirectory = first_input;
+    Startup.CommandArgument = LowerAscii(argument);
+    const bool done = CommandLineRun(argument);
+    // The next run may work in another directory: leave none behind here.
+    DeleteWorkFiles();
+    // Without --keep-going the first failure ends the runs.
+    if (!done && !Startup.KeepGoing) break;
+  }
+}
+
+// The runs the arguments ask for, then the menu. Never returns: the run
+// ends by the ending it throws.
+[[noreturn]] static void RunProgram() {
   RegisterEndingSteps();
   ProcessInstallSignalHandlers();
   if (!Startup.Arguments.empty()) Startup.CommandArgument = LowerAscii(Startup.Arguments.front());
@@ -78,16 +103,7 @@ void ProgramEntry(int argc, char** argv) {
     const std::string first_input = Dirs.InputDirectory;
     const int workers = Startup.Jobs == 0 ? WorkersCoreCount() : Startup.Jobs;
     if (workers > 1) RunArgumentsInWorkers(workers, first_directory, first_input);
-    for (const std::string& argument : workers > 1 ? std::vector<std::string>{} : Startup.Arguments) {
-      FsChangeDirectory(first_directory);
-      Dirs.InputDirectory = first_input;
-      Startup.CommandArgument = LowerAscii(argument);
-      const bool done = CommandLineRun(argument);
-      // The next run may work in another directory: leave none behind here.
-      DeleteWorkFiles();
-      // Without --keep-going the first failure ends the runs.
-      if (!done && !Startup.KeepGoing) break;
-    }
+    if (workers <= 1) RunArgumentsInOrder(first_directory, first_input);
     // What fails in the menu names itself.
     RunReport.Argument.clear();
     RunReport.ArgumentDirectory.clear();
@@ -98,4 +114,24 @@ void ProgramEntry(int argc, char** argv) {
   }
   Startup.CompanionState = static_cast<std::int16_t>(Dirs.HostMode);
   MainMenu();
+}
+
+int EndProgram(const RunEnding& ending) {
+  const EndingResult end = RunTheEnding(ending);
+  ProcessFinish(end.ExitStatus, end.LastWords);
+  return end.ExitStatus;
+}
+
+int ProgramEntry(int argc, char** argv) {
+  ProcessOpenStandardDescriptors();
+  try {
+    if (const std::optional<int> status = TakeOptions(argc, argv)) {
+      ProcessFinish(*status, "");
+      return *status;
+    }
+    RunProgram();
+  } catch (const RunEnding& ending) {
+    // The one place the run ends: every frame between has unwound.
+    return EndProgram(ending);
+  }
 }

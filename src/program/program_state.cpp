@@ -1,7 +1,9 @@
 #include "chooser/change_directory.h"
+#include "extract/archive_layout.h"
 #include "extract/convert_archive.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
+#include "files/name_cache.h"
 #include "files/work_directory.h"
 #include "output/output_names.h"
 #include "output/picture_writer.h"
@@ -18,12 +20,12 @@
 
 void RegisterEndingSteps() {
   EndingSteps.DeleteOtherWorkFiles = DeleteDialogWorkFiles;
-  EndingSteps.EndProcess = ProcessExit;
 }
 
 void ResetProgramState() {
   RegisterEndingSteps();
   SlotsCloseAll();
+  ReleaseArchive();
   WorkDirectoryRemove();
   Startup = StartupRecord{};
   Dirs = DirectoryRecord{};
@@ -40,4 +42,6 @@ void ResetProgramState() {
   ResetChooserState();
   ScreenReset();
   ProcessClearPendingSignal();
+  // A directory's names as an earlier run saw them are no guide to this one.
+  ForgetCaseVariants();
 }

@@ -21,7 +21,6 @@ struct ScriptItem {
 };
 
 struct ScriptState {
-  bool installed = false;
   std::deque<ScriptItem> queue;
   PointerState pointer;
   int report_fd = -1;
@@ -132,12 +131,9 @@ void ScriptedReset() {
 }
 
 void ScriptedInstall() {
-  script.installed = true;
   InstallConsoleBackend(MakeScriptedBackend());
   ScriptedReset();
 }
-
-bool ScriptedInstalled() { return script.installed; }
 
 void ScriptedKey(int code, bool extended, bool during_work) {
   ScriptItem item;

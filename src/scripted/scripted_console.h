@@ -8,7 +8,6 @@ class ConsoleBackend;
 // opens its console.
 void ScriptedInstall();
 ConsoleBackend* MakeScriptedBackend();
-bool ScriptedInstalled();
 
 // A key the program reads when it waits for one. during_work: the key is
 // pressed while work runs, so a work poll (ProgressTick) takes it too.

@@ -13,15 +13,9 @@
 
 EndingRecord Ending;
 EndingStepsRecord EndingSteps;
-CaughtFailureRecord CaughtFailure;
 
 void CheckError() {
-  if (ErrorCode == 0) return;
-  if (!CaughtFailure.Catching) ReportErrorAndAbort();
-  if (CaughtFailure.Code == 0) {
-    CaughtFailure.Code = ErrorCode;
-    CaughtFailure.Section = Ending.SectionNumber;
-  }
+  if (ErrorCode != 0) ReportErrorAndAbort();
 }
 
 void CheckErrorAndTick() {
@@ -30,68 +24,91 @@ void CheckErrorAndTick() {
 }
 
 void ReportErrorAndAbort() {
-  const std::int16_t code = ErrorCode;
-  ReportFailure(FailureWords(ErrorCode));
+  RunEnding failure;
+  failure.Kind = EndingKind::ErrorReport;
+  failure.Code = ErrorCode;
+  failure.Section = Ending.SectionNumber;
+  failure.ExitStatus = 1;  // a failed conversion must not look like success to a script
+  if (!Ending.ReportsFailures) throw failure;
+  ReportFailure(FailureWords(failure.Code));
   // The report is the error: a quiet console shows it too.
   SetPlainConsoleQuiet(false);
   ClearScreen();
   EndLineIndented();
   PrintText("Error!  Code =");
-  PrintText(NumberField(code));
+  PrintText(NumberField(failure.Code));
   EndLine();
   EndLineIndented();
   PrintText("Error occurred in section:");
-  PrintText(NumberField(Ending.SectionNumber));
+  PrintText(NumberField(failure.Section));
   EndLine();
-  Ending.ErrorWords = "Error!  Code = " + NumberText(code) + ", error occurred in section: " +
-                      NumberText(Ending.SectionNumber) + ". ";
+  failure.Words = "Error!  Code = " + NumberText(failure.Code) + ", error occurred in section: " +
+                  NumberText(failure.Section) + ". ";
   PressEnterPrompt();
-  if (EndingSteps.ArchiveFailed != nullptr) {
-    // The batch goes on: nothing of this report is left for the ending.
-    Ending.ErrorWords.clear();
-    SetPlainConsoleQuiet(Startup.Quiet);
-    ErrorCode = 0;
-    EndingSteps.ArchiveFailed();
-  }
-  // A failed conversion must not look like success to a calling script.
-  Ending.ExitStatus = 1;
-  AbortProgram();
+  throw failure;
+}
+
+void AbortProgram() {
+  RunEnding ending;
+  ending.Section = Ending.SectionNumber;
+  throw ending;
+}
+
+void AbortAfterItsLine() {
+  RunEnding ending;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = 1;
+  throw ending;
 }
 
 void AbortOnSignal(int signal_number) {
   ProcessClearPendingSignal();
-  Ending.ExitStatus = 128 + signal_number;
-  AbortProgram();
+  RunEnding ending;
+  ending.Kind = EndingKind::Signal;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = 128 + signal_number;
+  throw ending;
 }
 
 void AbortOnEsc() {
   ReportRunLine("stopped by Esc");
-  Ending.ExitStatus = 1;
-  AbortProgram();
+  RunEnding ending;
+  ending.Kind = EndingKind::Esc;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = 1;
+  throw ending;
 }
 
-void AbortProgram() {
+void EndAfterWorkerEnding(int exit_status) {
+  RunEnding ending;
+  ending.Kind = EndingKind::WorkerEnded;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = exit_status;
+  throw ending;
+}
+
+EndingResult RunTheEnding(const RunEnding& ending) {
+  EndingResult result;
+  result.ExitStatus = ending.ExitStatus;
+  if (ending.Kind == EndingKind::WorkerEnded) {
+    // The worker's screen said it all; the parent's is left as it stands.
+    CleanUpWorkFiles();
+    if (Startup.TickInterval > 0) result.LastWords = "Program terminated prematurely..";
+    return result;
+  }
   ReportKeepGoingSummary();
   // Not everything asked was done: a script must not read success.
-  if (AnythingFailed() && Ending.ExitStatus == 0) Ending.ExitStatus = 1;
+  if (AnythingFailed() && result.ExitStatus == 0) result.ExitStatus = 1;
   ClearScreen();
-  Ending.LastWords.clear();
   if (Startup.TickInterval > 0) {
     SetTextColour(63);
     MoveCursor(11, 23);
     PrintText("Program terminated prematurely..");
     EndLine();
-    Ending.LastWords = Ending.ErrorWords + "Program terminated prematurely..";
+    result.LastWords = ending.Words + "Program terminated prematurely..";
   }
   CleanUpWorkFiles();
-  if (EndingSteps.EndProcess != nullptr) EndingSteps.EndProcess(Ending.ExitStatus, Ending.LastWords);
-  ProcessExit(Ending.ExitStatus, Ending.LastWords);
-}
-
-void EndAfterWorkerEnding(int exit_status) {
-  Ending.ExitStatus = exit_status;
-  CleanUpWorkFiles();
-  ProcessExit(exit_status, Startup.TickInterval > 0 ? "Program terminated prematurely.." : "");
+  return result;
 }
 
 void DeleteWorkFiles() { WorkDirectoryRemove(); }
@@ -99,6 +116,5 @@ void DeleteWorkFiles() { WorkDirectoryRemove(); }
 void CleanUpWorkFiles() {
   DeleteWorkFiles();
   if (EndingSteps.DeleteOtherWorkFiles != nullptr) EndingSteps.DeleteOtherWorkFiles();
-  if (EndingSteps.DeletePrivateFiles != nullptr) EndingSteps.DeletePrivateFiles();
   FsChangeDirectory(Dirs.StartDirectory);
 }

@@ -1,18 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <string>
 
 // The program's single ending, the error report and the work-file clean-up.
 struct EndingRecord {
   std::int16_t SectionNumber = 0;  // the running stage, shown by the error report
-  // 0, 1 after the error report, Esc during work or any failure a script
-  // must see, 128 + signal.
-  int ExitStatus = 0;
-  // The error report's words, repeated on the restored terminal at the end.
-  std::string ErrorWords;
-  // What the ending leaves on the restored terminal, kept here rather than
-  // on the ending's own frame, which the final step may never return to.
-  std::string LastWords;
+  // False while a walk that names its own failures runs (the listing): a
+  // failed check then ends the walk at once, without the error report.
+  bool ReportsFailures = true;
   bool operator==(const EndingRecord&) const = default;
 };
 extern EndingRecord Ending;
@@ -22,43 +18,98 @@ extern EndingRecord Ending;
 struct EndingStepsRecord {
   // Deletes the directory dialog's work files.
   void (*DeleteOtherWorkFiles)() = nullptr;
-  // Set while an archive of a keep-going batch converts: after the error
-  // report has been shown (and its line written), the archive is given up
-  // and the batch goes on instead of the program ending. Never returns.
-  void (*ArchiveFailed)() = nullptr;
-  // The ending's last step, given the exit status and the last words: for
-  // the program, the end of the process. A harness registers one that takes
-  // control back instead, so it must never return to the ending; routines
-  // that can reach the ending therefore hold nothing that owns memory across
-  // such a call. When no step is set, or one returns, the process ends.
-  void (*EndProcess)(int status, const std::string& last_words) = nullptr;
-  // Removes a private directory of work in progress (the packer's).
-  void (*DeletePrivateFiles)() = nullptr;
   bool operator==(const EndingStepsRecord&) const = default;
 };
 extern EndingStepsRecord EndingSteps;
 
-// A walk that reads an archive without converting it (the listing) goes on
-// past a failed read: while Catching is set, CheckError keeps the first
-// failure here instead of ending the program, and the walk asks after it.
-struct CaughtFailureRecord {
-  bool Catching = false;
-  std::uint8_t Code = 0;  // 0: nothing failed
-  std::int16_t Section = 0;
+// How the run, or one archive of it, ends from deep inside: thrown once
+// what the user must see of it has been shown (the error report, the line
+// on standard error), it unwinds to the few places that end a run or give
+// up an archive, and every owner on the way releases what it holds. It is
+// no std::exception, so nothing but those places catches it.
+enum class EndingKind {
+  Finished,     // the menu's quit, the end of the command-line runs, a
+                // failure of the run's own told on its own line
+  ErrorReport,  // a failed file operation, after its error report
+  Esc,          // Esc during work
+  Signal,       // Ctrl-C, SIGTERM or SIGHUP
+  WorkerEnded,  // a worker process showed the error report and its ending
 };
-extern CaughtFailureRecord CaughtFailure;
+struct RunEnding {
+  EndingKind Kind = EndingKind::Finished;
+  std::uint8_t Code = 0;     // the error report's ErrorCode
+  std::int16_t Section = 0;  // the stage that was running
+  // The error report's words, repeated on the restored terminal at the end.
+  std::string Words;
+  int ExitStatus = 0;
+  // Only an error report may give up one archive and let the batch go on;
+  // every other ending ends the run.
+  bool GivesUpArchive() const { return Kind == EndingKind::ErrorReport; }
+};
+
+// Runs action when a failure unwinds through the frame that holds it, and
+// only then: how a piece of work gives up what it holds (its files, its
+// half-made picture) whatever frame the failure came from.
+template <typename Action>
+class OnUnwinding {
+ public:
+  explicit OnUnwinding(Action action) : action_(action), failures_(std::uncaught_exceptions()) {}
+  ~OnUnwinding() {
+    if (std::uncaught_exceptions() > failures_) action_();
+  }
+  OnUnwinding(const OnUnwinding&) = delete;
+  OnUnwinding& operator=(const OnUnwinding&) = delete;
+
+ private:
+  Action action_;
+  int failures_;
+};
+
+// While one lives, the walk it guards names its own failures: they end it
+// without the error report.
+class OwnFailureLines {
+ public:
+  OwnFailureLines() : was_(Ending.ReportsFailures) { Ending.ReportsFailures = false; }
+  ~OwnFailureLines() { Ending.ReportsFailures = was_; }
+  OwnFailureLines(const OwnFailureLines&) = delete;
+  OwnFailureLines& operator=(const OwnFailureLines&) = delete;
+
+ private:
+  bool was_;
+};
 
 void CheckError();
 void CheckErrorAndTick();
+// Shows the error report (unless a walk names its own failures), writes the
+// failure's line on standard error and throws the failure.
 [[noreturn]] void ReportErrorAndAbort();
+// The end of the run: the menu's quit and the end of the command-line runs
+// (after Startup.TickInterval := 0).
 [[noreturn]] void AbortProgram();
+// A failure of the run's own rather than of an archive (the contact
+// sheet's file cannot be made or written), once its line is on standard
+// error: the run ends with status 1, and -k goes no further.
+[[noreturn]] void AbortAfterItsLine();
 // Esc during work: the run ends unfinished, with status 1.
 [[noreturn]] void AbortOnEsc();
-// Ends through AbortProgram with the status a shell expects of a killed program.
+// The run ends with the status a shell expects of a killed program.
 [[noreturn]] void AbortOnSignal(int signal_number);
 // The run's last archive ended in a worker process, which showed the error
 // report and the ending's words: only the clean-up and the status are left.
 [[noreturn]] void EndAfterWorkerEnding(int exit_status);
+
+// What the ending leaves: the exit status and the last words, printed again
+// on the restored terminal.
+struct EndingResult {
+  int ExitStatus = 0;
+  std::string LastWords;
+};
+// The ending's own steps, run where the ending is caught once the frames
+// between have unwound: the keep-going summary, the screen cleared and
+// "Program terminated prematurely.." for a run that did not finish, the
+// work files deleted and the start directory restored.
+EndingResult RunTheEnding(const RunEnding& ending);
+
 void CleanUpWorkFiles();
 // Removes the run's work directory with the work files in it, ignoring
 // failures. Files of the user's that are named like work files are never

@@ -21,11 +21,13 @@
 #include <deque>
 #include <string>
 
+#include "terminal/block_glyphs.h"
 #include "terminal/console_backend.h"
 #include "terminal/cp437.h"
 #include "terminal/key_sequences.h"
 #include "terminal/last_words.h"
 #include "terminal/monotonic_clock.h"
+#include "terminal/screen_colours.h"
 #include "terminal/screen_model.h"
 #include "terminal/terminal_type.h"
 #include "terminal/terminal_viewport.h"
@@ -44,6 +46,22 @@ constexpr std::size_t kMaxPointerEvents = 64;
 // Colour numbers of the text palette (blue is 1) as curses numbers (red is 1).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// A description with this many colours takes red, green and blue values.
+constexpr int kDirectColours = 0x1000000;
+
+enum class ColourSource { Palette, Cube, Direct };
+
+// A text colour (0 to 15) as the terminal's colour number.
+int TerminalColour(int colour, ColourSource source) {
+  if (source == ColourSource::Palette) return kCursesColour[colour & 7] + (colour & 8);
+  const int entry = CubeEntryFor(colour);
+  if (source == ColourSource::Cube) return entry;
+  const Rgb rgb = CubeEntryRgb(entry);
+  const int value = (rgb.red << 16) | (rgb.green << 8) | rgb.blue;
+  // Direct values below 8 name the terminal's own first eight colours:
+  // black is sent as the nearest value that is not one of them.
+  return value < 8 ? 0x010101 : value;
+}
 
 // A rate limit driven by a call counter, so the clock is read rarely.
 class CallThrottle {
@@ -65,11 +83,17 @@ class CallThrottle {
 };
 
 // How a code page 437 byte is drawn: a wide character, or a character of
-// the terminal's line-drawing set where the locale cannot show the glyph.
+// the terminal's line-drawing set where the locale cannot show the glyph;
+// blocks as blanks in reversed colours.
 struct Glyph {
   wchar_t wide = L'?';
   chtype line_drawing = 0;
+  bool reversed = false;
 };
+
+// A character of the terminal's line-drawing set that its description
+// really holds (ncurses puts an ASCII stand-in in place of one it lacks).
+bool InLineDrawingSet(chtype c) { return (c & A_ALTCHARSET) != 0; }
 
 // Line-drawing stand-ins for a locale that is not UTF-8.
 chtype LineDrawingFor(char32_t c) {
@@ -96,12 +120,6 @@ chtype LineDrawingFor(char32_t c) {
       return ACS_BTEE;
     case U'\u253C': case U'\u256C': case U'\u256A': case U'\u256B':
       return ACS_PLUS;
-    case U'\u2591':
-      return ACS_BOARD;
-    case U'\u2592': case U'\u2593':
-      return ACS_CKBOARD;
-    case U'\u2588': case U'\u2584': case U'\u2580': case U'\u258C': case U'\u2590': case U'\u25A0':
-      return ACS_BLOCK;
     case U'\u25B2': case U'\u2191':
       return ACS_UARROW;
     case U'\u25BC': case U'\u2193':
@@ -273,7 +291,6 @@ class TerminalBackend final : public ConsoleBackend {
   void BuildGlyphs();
   void SetUpColours();
   void Show();
-  bool BottomRowInUse() const;
   void PlaceView(bool repaint);
   void DrawCell(int row, int col, const ScreenCell& cell);
   void ShowSizeNotice();
@@ -376,6 +393,9 @@ bool TerminalBackend::Open() {
 // A pair for every foreground on every background: pair number foreground
 // + 16 (or 8) x background. Pair 0, black on black, is made the terminal's
 // default pair, so the many 8-colour descriptions with only 64 pairs fit.
+// With 256 colours the sixteen are fixed entries of the colour cube, with
+// direct colour those entries' own values, so the screens look the same in
+// every terminal; with 8 or 16 the terminal's palette stays.
 void TerminalBackend::SetUpColours() {
   colours_ = 0;
   if (!has_colors() || start_color() != OK) return;
@@ -387,23 +407,35 @@ void TerminalBackend::SetUpColours() {
   } else {
     return;
   }
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  const ColourSource source = COLORS >= kDirectColours ? ColourSource::Direct
+                              : COLORS >= 256          ? ColourSource::Cube
+                                                       : ColourSource::Palette;
+  assume_default_colors(TerminalColour(0, source), TerminalColour(0, source));
   colours_ = foregrounds;
   for (int bg = 0; bg < 8; ++bg) {
     for (int fg = 0; fg < foregrounds; ++fg) {
       if (fg == 0 && bg == 0) continue;
-      const short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(static_cast<short>(fg + foregrounds * bg), curses_fg, kCursesColour[bg]);
+      init_extended_pair(fg + foregrounds * bg, TerminalColour(fg, source), TerminalColour(bg, source));
     }
   }
 }
 
 void TerminalBackend::BuildGlyphs() {
   const bool utf8 = LocaleIsUtf8();
+  BlockMeans means;
+  means.has_board = InLineDrawingSet(ACS_BOARD);
+  means.has_checker_board = InLineDrawingSet(ACS_CKBOARD);
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t c = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
     Glyph& glyph = glyphs_[byte];
-    if (c < 0x80) {
+    means.locale_draws_it = utf8 && wcwidth(static_cast<wchar_t>(c)) == 1;
+    const BlockDrawing block = DrawBlockAs(c, means);
+    if (block != BlockDrawing::NotABlock) {
+      glyph.wide = block == BlockDrawing::Glyph ? static_cast<wchar_t>(c) : L' ';
+      glyph.reversed = block == BlockDrawing::ReversedBlank;
+      if (block == BlockDrawing::Board) glyph.line_drawing = ACS_BOARD;
+      if (block == BlockDrawing::CheckerBoard) glyph.line_drawing = ACS_CKBOARD;
+    } else if (c < 0x80) {
       glyph.wide = static_cast<wchar_t>(c);
     } else if (utf8 && wcwidth(static_cast<wchar_t>(c)) == 1) {
       glyph.wide = static_cast<wchar_t>(c);
@@ -434,6 +466,7 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
     if (bg != 0) attrs |= A_REVERSE;
   }
   const Glyph& glyph = glyphs_[cell.ch];
+  if (glyph.reversed) attrs ^= A_REVERSE;
   if (glyph.line_drawing != 0) {
     mvaddch(row, col, glyph.line_drawing | attrs | COLOR_PAIR(pair));
     return;
@@ -444,24 +477,10 @@ void TerminalBackend::DrawCell(int row, int col, const ScreenCell& cell) {
   mvadd_wch(row, col, &drawn);  // the bottom-right cell reports ERR yet is drawn
 }
 
-// Row 24 is in use while it holds text or the cursor: a conversion's lines
-// scroll there.
-bool TerminalBackend::BottomRowInUse() const {
-  if (Screen.cursor_row == kScreenRows - 1) return true;
-  for (const ScreenCell& cell : Screen.cells[kScreenRows - 1]) {
-    if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF) return true;
-  }
-  return false;
-}
-
 // Places the model on the terminal; a change of place repaints everything.
 void TerminalBackend::PlaceView(bool repaint) {
-  const TerminalViewport view = ChooseViewport(LINES, COLS, BottomRowInUse());
-  if (!repaint && view.fits == view_.fits && view.first_model_row == view_.first_model_row &&
-      view.row_offset == view_.row_offset && view.column_offset == view_.column_offset &&
-      view.shown_rows == view_.shown_rows) {
-    return;
-  }
+  const TerminalViewport view = ChooseViewport(LINES, COLS, ReadScreenActivity(Screen));
+  if (!repaint && view == view_) return;
   view_ = view;
   erase();
   shadow_valid_ = false;
@@ -471,7 +490,10 @@ void TerminalBackend::PlaceView(bool repaint) {
 // Draws only the cells that differ from what the terminal already shows.
 void TerminalBackend::Show() {
   if (closed_) return;
-  if (view_.fits && view_.shown_rows < kScreenRows) PlaceView(false);
+  // A window shorter than the model follows what is written and the cursor.
+  if (view_.fits && view_.shown_rows < kScreenRows && (model_changed_ || Screen.cursor_row != shown_cursor_row_)) {
+    PlaceView(false);
+  }
   if (!view_.fits) return;
   bool drawn = false;
   const int first = view_.first_model_row;

@@ -4,7 +4,7 @@
 // Lines for standard error, each one failure a script can read. While the
 // terminal screen is up and standard error is that terminal, a line written
 // now would land inside the screen: such lines wait until the terminal is
-// restored (ProcessExit), where the user sees them under the last screen.
+// restored (ProcessFinish), where the user sees them under the last screen.
 // Control characters (a newline typed inside an argument) show as "?", so
 // one line stays one line.
 void WriteErrorLine(const std::string& line);

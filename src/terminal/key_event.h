@@ -22,10 +22,12 @@ inline KeyEvent MakeKey(int code, int extended = 0) {
 
 // Scan codes of the extended keys the system acts on.
 enum : int {
+  kScanShiftTab = 15,
   kScanHome = 71,
   kScanUp = 72,
   kScanPageUp = 73,
   kScanLeft = 75,
+  kScanCentre = 76,  // the keypad's 5 with Num Lock off
   kScanRight = 77,
   kScanEnd = 79,
   kScanDown = 80,
@@ -33,6 +35,8 @@ enum : int {
   kScanInsert = 82,
   kScanDelete = 83,
   kScanF1 = 59,  // F1..F10 are 59..68
+  kScanF11 = 133,
+  kScanF12 = 134,
 };
 
 enum : int { kKeyBackspace = 8, kKeyEnter = 13, kKeyEsc = 27 };

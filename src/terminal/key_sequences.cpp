@@ -21,15 +21,15 @@ struct LetterKey {
 
 constexpr LetterKey kCsiLetters[] = {
     {'A', kScanUp, 1},    {'B', kScanDown, 1},  {'C', kScanRight, 1}, {'D', kScanLeft, 1},
-    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', 76, 1},         {'G', 76, 1},  // keypad 5
+    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', kScanCentre, 1}, {'G', kScanCentre, 1},
     {'P', kScanF1, 1},    {'Q', kScanF1 + 1, 1}, {'R', kScanF1 + 2, 1}, {'S', kScanF1 + 3, 1},
-    {'Z', 15, 1},                                                                     // Shift+Tab
+    {'Z', kScanShiftTab, 1},
     {'a', kScanUp, 1},    {'b', kScanDown, 1},  {'c', kScanRight, 1}, {'d', kScanLeft, 1},  // rxvt Shift
 };
 
 constexpr LetterKey kSs3Letters[] = {
     {'A', kScanUp, 1},    {'B', kScanDown, 1},  {'C', kScanRight, 1}, {'D', kScanLeft, 1},
-    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', 76, 1},
+    {'H', kScanHome, 1},  {'F', kScanEnd, 1},   {'E', kScanCentre, 1},
     {'P', kScanF1, 1},    {'Q', kScanF1 + 1, 1}, {'R', kScanF1 + 2, 1}, {'S', kScanF1 + 3, 1},
     {'a', kScanUp, 1},    {'b', kScanDown, 1},  {'c', kScanRight, 1}, {'d', kScanLeft, 1},  // rxvt Ctrl
     // The application keypad.
@@ -52,7 +52,27 @@ constexpr NumberKey kTildeNumbers[] = {
     {5, kScanPageUp},     {6, kScanPageDown},   {7, kScanHome},       {8, kScanEnd},
     {11, kScanF1},        {12, kScanF1 + 1},    {13, kScanF1 + 2},    {14, kScanF1 + 3},
     {15, kScanF1 + 4},    {17, kScanF1 + 5},    {18, kScanF1 + 6},    {19, kScanF1 + 7},
-    {20, kScanF1 + 8},    {21, kScanF1 + 9},    {23, 133},            {24, 134},
+    {20, kScanF1 + 8},    {21, kScanF1 + 9},    {23, kScanF11},        {24, kScanF12},
+};
+
+// st with the keypad in its normal mode (nevrath never asks for the
+// application keypad) sends its own forms for keys of the table, with and
+// without modifiers: whole parameter runs and final bytes.
+struct StKey {
+  std::string_view params;
+  char final;
+  int code;
+};
+
+constexpr StKey kStKeys[] = {
+    {"2", 'J', kScanHome},   // Shift+Home
+    {"", 'J', kScanEnd},     // Ctrl+End
+    {"", 'K', kScanEnd},     // Shift+End
+    {"4", 'h', kScanInsert}, // Insert
+    {"", 'L', kScanInsert},  // Ctrl+Insert
+    {"4", 'l', kScanInsert}, // Shift+Insert
+    {"", 'P', kScanDelete},  // Delete
+    {"2", 'K', kScanDelete}, // Shift+Delete
 };
 
 DecodedInput Nothing(std::size_t length) {
@@ -144,6 +164,11 @@ DecodedInput CsiMeaning(std::string_view params, std::string_view intermediates,
     if (!ParseNumbers(params.substr(1), numbers, 3, count) || count != 3) return Nothing(length);
     return MouseReport(length, numbers[0], numbers[1], numbers[2], final == 'm');
   }
+  if (intermediates.empty()) {
+    for (const StKey& entry : kStKeys) {
+      if (entry.params == params && entry.final == final) return Key(length, entry.code, 1);
+    }
+  }
   int numbers[4];
   int count = 0;
   if (!ParseNumbers(params, numbers, 4, count)) return Nothing(length);
@@ -172,6 +197,9 @@ DecodedInput DecodeCsi(std::string_view bytes, bool no_more_bytes) {
     return bytes[3] == kEsc ? Nothing(3) : Nothing(4);
   }
   if (bytes[2] == 'M') {
+    // st's Ctrl+Delete is ESC [ M alone: what nothing follows within the
+    // escape delay.
+    if (bytes.size() == 3 && no_more_bytes) return Key(3, kScanDelete, 1);
     if (bytes.size() < 6) return Unfinished(bytes.size(), no_more_bytes);
     return MouseReport(6, At(bytes, 3) - 32, At(bytes, 4) - 32, At(bytes, 5) - 32, false);
   }

@@ -6,7 +6,7 @@
 #include "terminal/key_event.h"
 
 // What terminals send, decoded without their terminfo entries: the key
-// sequences of xterm (CSI and SS3 forms), VT220, PuTTY, rxvt, the Linux
+// sequences of xterm (CSI and SS3 forms), VT220, PuTTY, rxvt, st, the Linux
 // console, tmux and screen, mouse reports in SGR (1006) and X10 encoding, and
 // every other escape sequence taken whole as no key.
 

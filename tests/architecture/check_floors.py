@@ -10,6 +10,8 @@ nevrath_layer(NAME USES ...), bottom up. This check fails when
   than the includes),
 - the uses form a circle, or a folder uses one declared after it,
 - the program's own source includes anything but the top floor,
+- a folder that is no platform floor (declared PLATFORM) includes a POSIX
+  or ncurses header: everything above the floors is portable C++,
 
 and, given the built program, when its symbol table holds the scripted
 console that only the tests link.
@@ -21,41 +23,65 @@ import re
 import subprocess
 import sys
 
-LAYER = re.compile(r"^\s*nevrath_layer\((\w+)((?:\s+USES(?:\s+\w+)+)?)\s*\)", re.M)
+LAYER = re.compile(r"^\s*nevrath_layer\((\w+)(\s+PLATFORM)?((?:\s+USES(?:\s+\w+)+)?)\s*\)", re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(\w+)/[^"]+"', re.M)
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
+# Headers of the host system rather than of the language: the POSIX calls,
+# the terminal library, glibc's own.
+HOST_HEADERS = {
+    "unistd.h", "fcntl.h", "dirent.h", "poll.h", "signal.h", "termios.h", "getopt.h", "pthread.h",
+    "curses.h", "ncurses.h", "ncursesw/curses.h", "term.h", "langinfo.h", "malloc.h", "dlfcn.h",
+    "pwd.h", "grp.h", "glob.h", "fnmatch.h", "spawn.h", "syslog.h", "sched.h", "semaphore.h",
+    "netdb.h", "wordexp.h", "libgen.h",
+}
+
+
+def is_host_header(name):
+    return name in HOST_HEADERS or name.startswith(("sys/", "linux/", "arpa/", "netinet/"))
 
 
 def declared_layers(cmake_text):
     layers = []
-    for name, uses in LAYER.findall(cmake_text):
+    for name, platform, uses in LAYER.findall(cmake_text):
         words = uses.split()
-        layers.append((name, words[1:] if words else []))
+        layers.append((name, words[1:] if words else [], bool(platform)))
     return layers
 
 
-def included_folders(folder_path):
+def included(folder_path, pattern, wanted=lambda name: True):
+    """What the sources of a folder include by pattern, with the first file that does."""
     found = {}
     for entry in sorted(os.listdir(folder_path)):
         if not entry.endswith((".h", ".cpp")):
             continue
         with open(os.path.join(folder_path, entry), encoding="utf-8") as source:
-            for folder in INCLUDE.findall(source.read()):
-                found.setdefault(folder, entry)
+            for name in pattern.findall(source.read()):
+                if wanted(name):
+                    found.setdefault(name, entry)
     return found
+
+
+def included_folders(folder_path):
+    return included(folder_path, INCLUDE)
+
+
+def host_includes(folder_path):
+    return included(folder_path, SYSTEM_INCLUDE, is_host_header)
 
 
 def check(source_dir):
     faults = []
     with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as cmake:
         layers = declared_layers(cmake.read())
-    order = [name for name, _ in layers]
-    uses = dict(layers)
+    order = [name for name, _, _ in layers]
+    uses = {name: used for name, used, _ in layers}
+    platform = {name for name, _, is_platform in layers if is_platform}
     src = os.path.join(source_dir, "src")
     folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
     for folder in folders:
         if folder not in uses:
             faults.append(f"src/{folder} is no library: declare it with nevrath_layer")
-    for name, used in layers:
+    for name, used, _ in layers:
         position = order.index(name)
         for other in used:
             if other not in uses:
@@ -72,6 +98,9 @@ def check(source_dir):
         for other in used:
             if other not in includes:
                 faults.append(f"{name} links {other} but includes none of its headers")
+        if name not in platform:
+            for header, first_file in sorted(host_includes(os.path.join(src, name)).items()):
+                faults.append(f"src/{name}/{first_file} includes <{header}>, but {name} is no platform floor")
     main_cpp = os.path.join(src, "main.cpp")
     if os.path.exists(main_cpp):
         with open(main_cpp, encoding="utf-8") as source:

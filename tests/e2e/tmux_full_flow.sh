@@ -145,13 +145,14 @@ expect_at $name 9 2 " 2) Convert all of the TLB files..."
 expect_at $name 11 2 " 3) Return to main menu..."
 expect_cursor $name 10,13 "the conversion menu's cursor stands behind \"Number: \""
 key $name 1
-expect_at $name 23 0 "██Selected file=castle.tlb" "the picker selects the archive"
+# The frame's full blocks are blanks in reversed colours.
+expect_at $name 23 0 "  Selected file=castle.tlb" "the picker selects the archive"
 # The heading runs from column 2 on the frame; the page number, printed
 # last, covers it from column 62.
-heading="Imported art (*.tlb) files in $DOS_DIR$(printf '█%.0s' $(seq 60))"
+heading="Imported art (*.tlb) files in $DOS_DIR$(printf ' %.0s' $(seq 60))"
 expect_at $name 0 2 "${heading:0:60}" "the picker's heading names the input directory"
 expect_at $name 0 62 "Page: 1 of 1" "one page"
-expect_at $name 2 0 "█ castle.tlb" "the archive is the first name of the page"
+expect_at $name 2 0 "  castle.tlb" "the archive is the first name of the page"
 if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
 
 key $name Enter
@@ -235,7 +236,7 @@ for name in hangup hangup-unsignalled; do
   key $name 1
   expect_at $name 5 2 "Which method would you like to use?" "the conversion menu"
   key $name 1
-  expect_at $name 23 0 "██Selected file=castle.tlb" "the picker"
+  expect_at $name 23 0 "  Selected file=castle.tlb" "the picker"
   if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: art.tmp exists while the picker is shown (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   pid=$(cat "$WORK/$name/nevrath.pid" 2>/dev/null)
   tm kill-pane -t $name

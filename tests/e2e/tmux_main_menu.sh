@@ -109,13 +109,14 @@ if wait_for_text menu "Number:"; then
   expect_text_at menu 13 2 "Number: "
   cursor=$(cursor menu)
   if [ "$cursor" = 10,13 ]; then pass "menu: cursor behind \"Number: \""; else fail "menu: cursor at $cursor"; fi
+  # With 256 colours, green and cyan are the colour cube's entries 34 and 37.
   coloured=$(tm capture-pane -p -e -t menu)
-  if printf '%s\n' "$coloured" | sed -n 2p | grep -qE $'\e\\[[0-9;]*(32|38;5;2)[;m].*NEVRATH'; then
+  if printf '%s\n' "$coloured" | sed -n 2p | grep -qE $'\e\\[[0-9;]*38;5;34[;m].*NEVRATH'; then
     pass "menu: green title"
   else
     fail "menu: the title is not green: $(printf '%s\n' "$coloured" | sed -n 2p | od -c | head -5)"
   fi
-  if printf '%s\n' "$coloured" | sed -n 6p | grep -qE $'\e\\[[0-9;]*(36|38;5;6)[;m].*Current Input'; then
+  if printf '%s\n' "$coloured" | sed -n 6p | grep -qE $'\e\\[[0-9;]*38;5;37[;m].*Current Input'; then
     pass "menu: cyan text"
   else
     fail "menu: the menu text is not cyan"
@@ -160,9 +161,9 @@ else
   fail "interrupt: the main menu did not appear"
 fi
 
-# 3. A terminal too short for even the 24 rows shows a notice until it is enlarged.
-start small 80 23
-if wait_for_text small "Terminal is 80 x 23; nevrath needs 80 x 24. Please enlarge the window."; then
+# 3. A terminal too short for even the 23 rows shows a notice until it is enlarged.
+start small 80 22
+if wait_for_text small "Terminal is 80 x 22; nevrath needs 80 x 23. Please enlarge the window."; then
   pass "small: the size notice is shown"
   tm resize-window -t small -x 80 -y 25
   if wait_for_text small "Number:"; then
@@ -209,13 +210,15 @@ for mouse in x10 sgr; do
     tm send-keys -t "$name" C-c
     continue
   fi
-  expect_text_at "$name" 0 0 "██Imported art (*.tlb) files in"
-  expect_text_at "$name" 2 0 "█ alpha.tlb"
-  expect_text_at "$name" 23 0 "██Selected file=alpha.tlb"
-  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'\e\\[36m\e\\[44m█'; then
-    pass "$name: the frame is cyan on blue"
+  # The frame's full blocks are blanks in reversed colours: cyan (the
+  # colour cube's entry 37) on blue (19) reversed.
+  expect_text_at "$name" 0 0 "  Imported art (*.tlb) files in"
+  expect_text_at "$name" 2 0 "  alpha.tlb"
+  expect_text_at "$name" 23 0 "  Selected file=alpha.tlb"
+  if tm capture-pane -p -e -t "$name" | sed -n 1p | grep -qE $'^\e\\[7m\e\\[38;5;37m\e\\[48;5;19m  '; then
+    pass "$name: the frame is solid cyan"
   else
-    fail "$name: the frame is not cyan on blue"
+    fail "$name: the frame is not solid cyan: $(tm capture-pane -p -e -t "$name" | sed -n 1p | cat -v)"
   fi
   if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
   tm send-keys -t "$name" Down

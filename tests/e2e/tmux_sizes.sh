@@ -3,9 +3,13 @@
 #   1. 80 x 24, the size terminals open at: the menu, the picker, a
 #      conversion whose lines scroll to the bottom row, the question after it,
 #      the dialog and quit, each whole on the screen.
-#   2. A smaller terminal shows a notice with its size and the size needed;
+#   2. 80 x 23, tmux's pane in an 80 x 24 window (its status line takes a
+#      row): the 23 rows around the cursor, the same whole flow, the lines
+#      of a conversion followed down as they scroll, the dialog (one row
+#      fewer is the notice: tmux_main_menu.sh).
+#   3. A smaller terminal shows a notice with its size and the size needed;
 #      keys typed meanwhile are discarded; enlarged, the menu comes back.
-#   3. 132 x 43: the screen centred, the wheel moving the picker's selection
+#   4. 132 x 43: the screen centred, the wheel moving the picker's selection
 #      and a click converting the archive clicked.
 # Usage: tmux_sizes.sh PATH-TO-NEVRATH
 set -u
@@ -46,11 +50,54 @@ expect_at $name 13 2 "Number: " "Esc cancels the dialog"
 key $name 3
 expect_status $name 0
 
-# 2. Too small: a notice; keys typed are discarded; enlarged, the menu.
+# 2. The whole flow at 80 x 23: model rows 0-22 while the cursor is there,
+# rows 2-24 once a conversion's lines scroll on the bottom row.
+name=short
+mkdir -p "$WORK/$name/sub"
+make_tlb "$WORK/$name/castle.tlb" 3 255 300
+make_tlb "$WORK/$name/tower.tlb" 3 2 4
+start_pane $name 80 23 xterm-256color
+expect_at $name 1 21 "NEVRATH Conversion Program, V1.20" "80 x 23: the main menu's title on row 1"
+expect_at $name 13 2 "Number: " "80 x 23: the main menu's prompt on row 13"
+expect_cursor $name 10,13 "80 x 23: the cursor behind the prompt"
+key $name 1
+expect_at $name 5 2 "Which method would you like to use?" "80 x 23: the conversion menu"
+key $name 1
+expect_at $name 0 2 "Imported art (*.tlb) files in" "80 x 23: the picker's heading on row 0"
+expect_at $name 2 2 "castle.tlb" "80 x 23: the first name on row 2"
+expect_cursor $name 2,2 "80 x 23: the cursor on the highlight"
+key $name Down
+expect_cursor $name 2,3 "80 x 23: Down moves the highlight"
+key $name Up
+expect_cursor $name 2,2 "80 x 23: Up moves it back"
+if [ "$(screen_text $name | wc -l)" = 23 ]; then pass "$name: 23 rows shown"; else fail "$name: $(screen_text $name | wc -l) rows shown"; fi
+key $name Enter
+expect_at $name 1 2 "CASTLE.TLB contains 3 images." "80 x 23: the one-or-all question"
+key $name a
+# The dots of three images fill more than the screen: the view follows the
+# cursor down, and the question on the model's last row is on the last row.
+expect_at $name 22 2 "Would you like to convert another file? (Y)es or (N)o:" \
+  "80 x 23: the question after the conversion on the last row"
+expect_cursor $name 56,22 "80 x 23: the cursor behind the question"
+if [ "$(ls "$WORK/$name"/castle*.pcx 2>/dev/null | wc -l)" = 3 ]; then pass "$name: three pictures"; else fail "$name: not three pictures"; fi
+key $name n
+expect_at $name 1 21 "NEVRATH Conversion Program, V1.20" "80 x 23: the main menu comes back from the top row"
+key $name 2
+expect_at $name 3 15 "╔═[■]═══════════ Change Directory" "80 x 23: the dialog's frame"
+expect_at $name 20 15 "╚════" "80 x 23: the dialog's bottom edge"
+expect_at $name 10 19 "sub" "80 x 23: the dialog lists the subdirectory"
+key $name End
+expect_cursor $name 19,10 "80 x 23: End selects the subdirectory"
+key $name Escape
+expect_at $name 13 2 "Number: " "80 x 23: Esc cancels the dialog"
+key $name 3
+expect_status $name 0
+
+# 3. Too small: a notice; keys typed are discarded; enlarged, the menu.
 name=tiny
 start_pane $name 60 20 xterm-256color
 expect_at $name 0 0 "Terminal is 60 x 20;" "the notice gives the size"
-expect_at $name 1 0 "nevrath needs 80 x 24." "and the size needed"
+expect_at $name 1 0 "nevrath needs 80 x 23." "and the size needed"
 key $name 2
 key $name 3
 sleep 0.2
@@ -69,7 +116,7 @@ expect_at $name 13 2 "Number: " "and the menu again"
 key $name 3
 expect_status $name 0
 
-# 3. Centred on 132 x 43: column offset 26, row offset 9.
+# 4. Centred on 132 x 43: column offset 26, row offset 9.
 name=large
 mkdir -p "$WORK/$name"
 for archive in a b c; do make_tlb "$WORK/$name/$archive.tlb" 3 2 4; done

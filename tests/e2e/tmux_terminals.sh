@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys as each terminal sends them, in a real terminal (a private tmux
-# server): the raw bytes of xterm, VT220, PuTTY, rxvt, the Linux console,
-# tmux and screen are typed into the pane (send-keys -l), each under its own
+# server): the raw bytes of xterm, VT220, PuTTY, rxvt, st, the Linux
+# console, tmux and screen are typed into the pane (send-keys -l), each under its own
 # TERM and all of them under xterm-256color, in the main menu, the Change
 # Directory dialog, the picker and during a long conversion. Each means its
 # key or nothing, never Esc.
@@ -17,16 +17,18 @@ ESC='\033'
 # Each terminal's Home, End, F2, Up, Down and a few keys with modifiers, as
 # "name:bytes" lists (printf escapes).
 declare -A HOME_KEY END_KEY F2_KEY UP_KEY DOWN_KEY EXTRA_KEYS TERM_OF
+# st (keypad in its normal mode) as "st": Shift+Home and Shift+End, and as
+# "st-ctrl": Home and Ctrl+End.
 HOME_KEY=([xterm]="$ESC[H" [xterm-ss3]="$ESC""OH" [vt220]="$ESC[1~" [putty]="$ESC[1~" [rxvt]="$ESC[7~"
-          [linux]="$ESC[1~" [tmux]="$ESC[1~" [screen]="$ESC[1~")
+          [linux]="$ESC[1~" [tmux]="$ESC[1~" [screen]="$ESC[1~" [st]="$ESC[2J" [st-ctrl]="$ESC[H")
 END_KEY=([xterm]="$ESC[F" [xterm-ss3]="$ESC""OF" [vt220]="$ESC[4~" [putty]="$ESC[4~" [rxvt]="$ESC[8~"
-         [linux]="$ESC[4~" [tmux]="$ESC[4~" [screen]="$ESC[4~")
+         [linux]="$ESC[4~" [tmux]="$ESC[4~" [screen]="$ESC[4~" [st]="$ESC[K" [st-ctrl]="$ESC[J")
 F2_KEY=([xterm]="$ESC""OQ" [xterm-ss3]="$ESC[1;2Q" [vt220]="$ESC""OQ" [putty]="$ESC[12~" [rxvt]="$ESC[12~"
-        [linux]="$ESC[[B" [tmux]="$ESC""OQ" [screen]="$ESC""OQ")
+        [linux]="$ESC[[B" [tmux]="$ESC""OQ" [screen]="$ESC""OQ" [st]="$ESC""OQ" [st-ctrl]="$ESC[1;5Q")
 UP_KEY=([xterm]="$ESC[A" [xterm-ss3]="$ESC""OA" [vt220]="$ESC[A" [putty]="$ESC""OA" [rxvt]="$ESC[a"
-        [linux]="$ESC[A" [tmux]="$ESC[1;5A" [screen]="$ESC""OA")
+        [linux]="$ESC[A" [tmux]="$ESC[1;5A" [screen]="$ESC""OA" [st]="$ESC[1;2A" [st-ctrl]="$ESC[1;5A")
 DOWN_KEY=([xterm]="$ESC[B" [xterm-ss3]="$ESC""OB" [vt220]="$ESC[B" [putty]="$ESC""OB" [rxvt]="$ESC$ESC[B"
-          [linux]="$ESC[B" [tmux]="$ESC[1;3B" [screen]="$ESC""OB")
+          [linux]="$ESC[B" [tmux]="$ESC[1;3B" [screen]="$ESC""OB" [st]="$ESC[B" [st-ctrl]="$ESC[1;5B")
 # Keys and reports that mean nothing on these screens.
 # A click off every name and button: press and release.
 CLICK_X10="$(x10_report 0 40 30) $(x10_report 3 40 30)"
@@ -38,10 +40,12 @@ EXTRA_KEYS=([xterm]="$ESC[1;5C $ESC[15;5~ ${ESC}x $ESC[200~ $ESC[201~ $ESC[I $ES
             [rxvt]="$ESC[8\$ $ESC[7^ $ESC""Oc $ESC[2@ ${ESC}2"
             [linux]="$ESC[[A $ESC[[E $ESC[G $ESC[25~ ${ESC}x"
             [tmux]="$ESC[1;5C $ESC[I $ESC[O $ESC[200~ $ESC[201~ $CLICK_SGR"
-            [screen]="$ESC[5~ $ESC[6~ ${ESC}3 $ESC""OP")
+            [screen]="$ESC[5~ $ESC[6~ ${ESC}3 $ESC""OP"
+            [st]="$ESC[P $ESC[4h $ESC[2K $ESC[5;2~ $ESC[1;2P"
+            [st-ctrl]="$ESC[L $ESC[4l $ESC[3;5~ $ESC[6;5~ ${ESC}x")
 TERM_OF=([xterm]=xterm-256color [xterm-ss3]=xterm [vt220]=vt220 [putty]=putty [rxvt]=rxvt-unicode
-         [linux]=linux [tmux]=$TERM_NAME [screen]=screen)
-TERMINALS="xterm xterm-ss3 vt220 putty rxvt linux tmux screen"
+         [linux]=linux [tmux]=$TERM_NAME [screen]=screen [st]=st-256color [st-ctrl]=st-256color)
+TERMINALS="xterm xterm-ss3 vt220 putty rxvt st st-ctrl linux tmux screen"
 
 # A directory of three small archives and two subdirectories.
 make_input() { # dir
@@ -113,7 +117,7 @@ for t in $TERMINALS; do
   drive_terminal "$t" "$t" "${TERM_OF[$t]}" >"$WORK/$t.log" 2>&1 &
 done
 # Every terminal's sequences under the one TERM most terminals claim.
-for t in vt220 putty rxvt linux screen; do
+for t in vt220 putty rxvt st st-ctrl linux screen; do
   drive_terminal "$t-as-xterm" "$t" xterm-256color >"$WORK/$t-as-xterm.log" 2>&1 &
 done
 wait

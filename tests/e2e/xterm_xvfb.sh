@@ -7,44 +7,19 @@
 #   picker: End, Home, F2, one wheel turn down, Enter: b.tlb is converted;
 #   again:  a click on c.tlb converts it;
 #   dialog: End, Alt+O, F2, Enter enters "beta", o accepts it (nevrath.ini).
+# Then a second xterm and the program under LANG=C (no UTF-8, TERM=xterm,
+# whose line-drawing set has no block): the picker's frame is solid, in
+# the screenshot's pixels of its cells and in the bytes written (no "#" in
+# place of a block).
 # Exit status 77 (skipped) only when xterm, Xvfb or xdotool cannot be had.
 # Usage: xterm_xvfb.sh PATH-TO-NEVRATH
 set -u
 export LC_ALL=C.UTF-8
 
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-have_tools() { command -v xterm && command -v Xvfb && command -v xdotool; } >/dev/null 2>&1
-have_tools || bash "$ROOT/scripts/install-deps.sh" test >/dev/null 2>&1 || true
-if ! have_tools; then
-  echo "SKIP: xterm, Xvfb or xdotool cannot be installed"
-  exit 77
-fi
-
-# The shared set-up gives the work directory, the archive maker and the
-# pass/fail counters (its tmux server is not used here).
 E2E_NAME=xterm
-# shellcheck source=tests/e2e/tmux_common.sh
-source "$(dirname "$0")/tmux_common.sh"
-XVFB_PID=
-XTERM_PID=
-stop_x() {
-  [ -n "$XTERM_PID" ] && kill "$XTERM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  cleanup
-}
-trap stop_x EXIT
-
-# A display of our own: Xvfb names the first free one.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-if ! wait_until test -s "$WORK/display"; then
-  echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  exit 77
-fi
-export DISPLAY=:$(cat "$WORK/display")
+X_TOOLS="xterm Xvfb xdotool"
+# shellcheck source=tests/e2e/xvfb_common.sh
+source "$(dirname "$0")/xvfb_common.sh"
 
 # The input: three archives and two directories.
 E2E_DIR=$WORK/run
@@ -59,35 +34,48 @@ echo \$? >"$WORK/status"
 EOF
 chmod +x "$WORK/run.sh"
 
+# An xterm titled TITLE runs SCRIPT; its log ($LOG) holds what the program
+# writes. The xterm takes the caller's environment (its locale too).
+open_xterm() { # title script xterm-options...
+  local title=$1 script=$2
+  shift 2
+  LOG=$WORK/$title.log
+  LOG_MARK=0
+  xterm -T "$title" "$@" -l -lf "$LOG" -e "$script" >"$WORK/$title.stderr" 2>&1 &
+  XTERM_PID=$!
+  window=$(xdotool search --sync --name "^$title\$" | head -1)
+  if [ -z "$window" ]; then
+    fail "no xterm window: $(cat "$WORK/$title.stderr")"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
 # Alt sends Esc before the key (as most terminals do); everything else is
 # xterm's default, its size too.
-xterm -T nevrath-xterm-test -xrm 'XTerm*metaSendsEscape: true' -l -lf "$WORK/output.log" \
-  -e "$WORK/run.sh" >"$WORK/xterm.log" 2>&1 &
-XTERM_PID=$!
-window=$(xdotool search --sync --name nevrath-xterm-test | head -1)
-if [ -z "$window" ]; then
-  fail "no xterm window: $(cat "$WORK/xterm.log")"
-  exit 1
-fi
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+open_xterm nevrath-xterm-test "$WORK/run.sh" -xrm 'XTerm*metaSendsEscape: true'
 
-# The log holds what the program wrote; a screen is there once its text is.
-LOG_MARK=0
-shown() { tail -c +$((LOG_MARK + 1)) "$WORK/output.log" 2>/dev/null | grep -qF -- "$1"; }
+# A screen is there once its text is in the log.
+shown() { tail -c +$((LOG_MARK + 1)) "$LOG" 2>/dev/null | grep -qF -- "$1"; }
 expect_screen() { # text what
   if wait_until shown "$1"; then pass "$2"; else fail "$2: \"$1\" never shown"; fi
-  LOG_MARK=$(stat -c %s "$WORK/output.log")
+  LOG_MARK=$(stat -c %s "$LOG")
 }
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
-# A cell's middle in the window's pixels: the window is 80 x 24 cells inside
-# a border of the same width on every side.
-cell_xy() { # column row
+# The window's cells: 80 x 24 inside a border of the same width on every
+# side; "cw ch bx by" in pixels.
+cell_geometry() {
   local width height
   eval "$(xdotool getwindowgeometry --shell "$window")"
   width=$WIDTH
   height=$HEIGHT
   local cw=$((width / 80)) ch=$((height / 24))
-  local bx=$(((width - 80 * cw) / 2)) by=$(((height - 24 * ch) / 2))
+  echo "$cw $ch $(((width - 80 * cw) / 2)) $(((height - 24 * ch) / 2))"
+}
+# A cell's middle in the window's pixels.
+cell_xy() { # column row
+  local cw ch bx by
+  read -r cw ch bx by < <(cell_geometry)
   echo "$((bx + $1 * cw + cw / 2)) $((by + $2 * ch + ch / 2))"
 }
 point_at() { # column row
@@ -146,6 +134,70 @@ if wait_until test -s "$WORK/status"; then
   if [ "$(cat "$WORK/status")" = 0 ]; then pass "ended with status 0"; else fail "ended with status $(cat "$WORK/status")"; fi
 else
   fail "the program did not end"
+fi
+
+# Under LANG=C: a second xterm, not in UTF-8 either, with its own log.
+wait "$XTERM_PID" 2>/dev/null
+C_DIR=$WORK/plain
+mkdir -p "$C_DIR"
+for archive in a b; do make_tlb "$C_DIR/$archive.tlb" 3 2 4; done
+cat >"$WORK/run-c.sh" <<EOF
+#!/bin/sh
+cd "$C_DIR" || exit 99
+LANG=C LC_ALL=C "$BINARY"
+echo \$? >"$WORK/status-c"
+EOF
+chmod +x "$WORK/run-c.sh"
+LANG=C LC_ALL=C open_xterm nevrath-xterm-c "$WORK/run-c.sh"
+expect_screen "Select a number" "LANG=C: the main menu"
+keys 1
+expect_screen "Which method would you like to use?" "LANG=C: the conversion menu"
+keys 1
+expect_screen "Selected file=" "LANG=C: the picker"
+sleep 0.3
+if grep -qF '#' "$LOG"; then
+  fail "LANG=C: a \"#\" was written in place of a block: $(grep -aoE '.{0,20}#.{0,20}' "$LOG" | head -2 | cat -v)"
+else
+  pass "LANG=C: no \"#\" written"
+fi
+# Every pixel of the frame's cells (both sides of rows 1 to 22 and the two
+# cells of row 0 before the heading) is one colour, cyan, not the blue
+# within: solid, with no line left under a row.
+import -window "$window" "$WORK/picker-c.png"
+read -r cw ch bx by < <(cell_geometry)
+verdict=$("$PYTHON" - "$WORK/picker-c.png" "$cw" "$ch" "$bx" "$by" <<'PY'
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+cw, ch, bx, by = map(int, sys.argv[2:6])
+cells = [(0, 0), (1, 0)] + [(column, row) for row in range(1, 23) for column in (0, 79)]
+frame = set()
+for column, row in cells:
+    for y in range(by + row * ch, by + (row + 1) * ch):
+        for x in range(bx + column * cw, bx + (column + 1) * cw):
+            frame.add(image.getpixel((x, y)))
+inside = image.getpixel((bx + 40 * cw + cw // 2, by + 12 * ch + ch // 2))
+if len(frame) != 1:
+    print("the frame's cells hold %d colours: %s" % (len(frame), sorted(frame)[:4]))
+else:
+    (r, g, b), = frame
+    if (r, g, b) == inside or not (g > 100 and b > 100 and r < 100):
+        print("the frame is %s, inside %s: not solid cyan" % ((r, g, b), inside))
+    else:
+        print("ok %s" % ((r, g, b),))
+PY
+)
+case $verdict in
+  ok*) pass "LANG=C: every pixel of the frame's cells is one colour, cyan (${verdict#ok })" ;;
+  *) fail "LANG=C: $verdict" ;;
+esac
+keys Escape
+expect_screen "Select a number" "LANG=C: Esc leaves the picker"
+keys 3
+if wait_until test -s "$WORK/status-c" && [ "$(cat "$WORK/status-c")" = 0 ]; then
+  pass "LANG=C: ended with status 0"
+else
+  fail "LANG=C: did not end with status 0"
 fi
 
 if [ "$FAILURES" -eq 0 ]; then echo "all checks passed"; else echo "$FAILURES check(s) failed"; exit 1; fi

@@ -140,6 +140,8 @@ TEST(PcxNames, OutputNamesFollowTheNameRule) {
     Conversion.ImageCount = c.image_count;
     Conversion.PictureNumber = c.picture_number;
     EXPECT_EQ(FormOutputName(), c.name) << c.archive << " " << c.image_count;
+    EXPECT_EQ(Conversion.PictureNumber, c.picture_number) << "forming a name takes nothing: " << c.archive;
+    TakeFormedName();
     EXPECT_EQ(Conversion.PictureNumber, c.number_after) << c.archive;
   }
 }
@@ -152,9 +154,12 @@ TEST(PcxNames, WallPagesAdvanceTheWallNumber) {
   SetSettings.WallNumber = 1;
   SetSettings.SheetMode = 1;
   EXPECT_EQ(FormOutputName(), "8x8wa001.pcx");
+  EXPECT_EQ(SetSettings.WallNumber, 1);
+  TakeFormedName();
   EXPECT_EQ(SetSettings.WallNumber, 2);
   SetSettings.SheetMode = 0;
   EXPECT_EQ(FormOutputName(), "8x8wa002.pcx");
+  TakeFormedName();
   EXPECT_EQ(SetSettings.WallNumber, 2);
 }
 

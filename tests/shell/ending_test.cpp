@@ -12,6 +12,7 @@
 #include "program/program.h"
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
+#include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/termination.h"
@@ -102,10 +103,10 @@ TEST(Ending, SignalEndsThroughTheEndingPathWithItsStatus) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"sub"});
 }
 
-// A harness's last step takes the ending back: everything before it has run
-// (the message, the clean-up), the step gets the status and the last words,
-// and the step that was registered before is in place again afterwards.
-TEST(Ending, ALastStepOfAHarnessTakesTheEndingBack) {
+// A harness takes the ending back where it is caught: everything of the
+// ending has run by then (the message, the clean-up), with the status and
+// the last words it hands over.
+TEST(Ending, AHarnessCatchesTheEndingOnceItsStepsHaveRun) {
   TempDir dir;
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -116,9 +117,6 @@ TEST(Ending, ALastStepOfAHarnessTakesTheEndingBack) {
   WorkDirectoryReady();
   const std::string work_directory = WorkDirectoryPath();
   ASSERT_FALSE(work_directory.empty());
-  static std::string words_given;
-  void (*const noting)(int, const std::string&) = [](int, const std::string& last_words) { words_given = last_words; };
-  EndingSteps.EndProcess = noting;
   const TrappedRun run = RunTrappingTheEnding([] {
     ErrorCode = 5;
     Ending.SectionNumber = 12;
@@ -126,29 +124,65 @@ TEST(Ending, ALastStepOfAHarnessTakesTheEndingBack) {
   });
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Ending.LastWords,
-            "Error!  Code = 5, error occurred in section: 12. Program terminated prematurely..");
+  EXPECT_EQ(run.last_words, "Error!  Code = 5, error occurred in section: 12. Program terminated prematurely..");
   EXPECT_EQ(ScriptedRow(11).substr(23, 32), "Program terminated prematurely..");
-  // The ending's clean-up ran before the step: the run's work directory is
-  // gone, the user's file named like a work file is not.
+  // The ending's clean-up ran before the harness got it back: the run's work
+  // directory is gone, the user's file named like a work file is not.
   EXPECT_NE(access(work_directory.c_str(), F_OK), 0);
   EXPECT_TRUE(dir.Exists("f2.tmp"));
 
   const TrappedRun returned = RunTrappingTheEnding([] {});
   EXPECT_FALSE(returned.ended);
-  EXPECT_EQ(words_given, "") << "the harness's step ran, not the one registered before it";
-  EXPECT_EQ(EndingSteps.EndProcess, noting);
   ResetProgramState();
   ASSERT_EQ(chdir(previous), 0);
 }
 
-TEST(Ending, ALastStepThatComesBackStillEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        UseScriptedConsoleInProcess();
-        EndingSteps.EndProcess = [](int, const std::string&) {};
-        Ending.ExitStatus = 3;
-        AbortProgram();
-      },
-      ::testing::ExitedWithCode(3), "");
+// Every way the run ends from inside, and what the ending makes of it where
+// it is caught: the status, the last words, and the screen.
+TEST(Ending, EachKindOfEndingGivesItsStatusAndLastWords) {
+  TempDir dir;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const struct {
+    const char* what;
+    void (*body)();
+    int tick_interval;
+    int status;
+    const char* last_words;
+    bool screen_cleared;
+  } cases[] = {
+      {"the menu's quit", [] { AbortProgram(); }, 0, 0, "", true},
+      {"the end of runs of which one failed under -k",
+       [] {
+         RunReport.Failed.push_back("bad.tlb");
+         AbortProgram();
+       },
+       0, 1, "", true},
+      {"Esc during work", [] { AbortOnEsc(); }, 64, 1, "Program terminated prematurely..", true},
+      {"SIGTERM", [] { AbortOnSignal(SIGTERM); }, 64, 128 + SIGTERM, "Program terminated prematurely..", true},
+      {"an error report",
+       [] {
+         ErrorCode = 99;
+         Ending.SectionNumber = 2;
+         ReportErrorAndAbort();
+       },
+       64, 1, "Error!  Code = 99, error occurred in section: 2. Program terminated prematurely..", true},
+      {"a worker's ending", [] { EndAfterWorkerEnding(1); }, 64, 1, "Program terminated prematurely..", false},
+  };
+  for (const auto& c : cases) {
+    UseScriptedConsoleInProcess();
+    ScriptedKey(13);  // past the error report's prompt
+    Startup.TickInterval = static_cast<std::int16_t>(c.tick_interval);
+    MoveCursor(5, 5);
+    PrintText("before");
+    const TrappedRun run = RunTrappingTheEnding(c.body);
+    EXPECT_TRUE(run.ended) << c.what;
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.last_words, c.last_words) << c.what;
+    EXPECT_EQ(ScriptedRow(5).substr(5, 6) == "before", !c.screen_cleared) << c.what;
+    ScriptedReset();
+  }
+  ResetProgramState();
+  ASSERT_EQ(chdir(previous), 0);
 }

@@ -161,8 +161,7 @@ TEST(SafeBesideOthers, AnArchiveReplacedDuringItsConversionIsConvertedAsItWasOpe
                                            if (!swap_from.empty()) rename(swap_from.c_str(), swap_to.c_str());
                                            swap_from.clear();
                                            return written;
-                                         },
-                                         nullptr};
+                                         }};
   ScenarioResult run = RunScenario(dir.path(), nullptr, [] {
     OpenConsole();
     PictureOutput.Writer = &swapping;

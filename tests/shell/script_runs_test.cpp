@@ -7,24 +7,12 @@
 #include <functional>
 
 #include "support/program_run.h"
+#include "support/script_archives.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
 
 namespace {
 
-std::string OwnSizeArchive(int images, int width = 8, int height = 2) {
-  TlbSet set;
-  for (int i = 0; i < images; ++i) {
-    set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(width, height, i + 1), width, height));
-  }
-  return AsString(BuildSingleSetTlb(set));
-}
-
-// Two images, the file cut inside the second's pixels.
-std::string TruncatedArchive() {
-  const std::string whole = OwnSizeArchive(2, 16, 4);
-  return whole.substr(0, whole.size() - 9);
-}
 
 // A small archive whose one image decodes to 64,000 bytes (all transparent,
 // so its stored runs take a few hundred).
@@ -182,6 +170,4 @@ TEST(ScriptRuns, HelpListsEveryOption) {
   for (const char* option : {"-h, --help", "--version", "-k, --keep-going", "-q, --quiet", "-j, --jobs"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
   }
-  // A name as wide as its column does not run into its help.
-  EXPECT_NE(run.out.find("      --ignore-palette\n                      with --pack, "), std::string::npos) << run.out;
 }

@@ -19,10 +19,10 @@ int MakeCaptureFile(char* name) {
   return fd;
 }
 
-}  // namespace
-
-ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::string>& args,
-                            const ProgramRunSetup& setup) {
+// Runs file with argv (argv[0] included) as set up; a file without "/" is
+// looked up on PATH.
+ProgramRunResult RunExecutable(const std::string& file, const std::string& work_dir,
+                               const std::vector<std::string>& args, const ProgramRunSetup& setup) {
   char out_name[] = "/tmp/nevrath-run-out-XXXXXX";
   char err_name[] = "/tmp/nevrath-run-err-XXXXXX";
   char in_name[] = "/tmp/nevrath-run-in-XXXXXX";
@@ -33,10 +33,9 @@ ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::
 
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
-  char program_name[] = "nevrath";
-  argv.push_back(program_name);
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = setup.environment;
 
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -46,13 +45,14 @@ ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     if (chdir(work_dir.c_str()) != 0) _exit(126);
+    for (std::string& setting : environment) putenv(setting.data());
     if (setup.file_size_limit > 0) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     alarm(static_cast<unsigned>(setup.time_limit_seconds));  // stays set across exec
-    execv(NEVRATH_BINARY, argv.data());
+    execvp(file.c_str(), argv.data());
     _exit(127);
   }
   int wait_status = 0;
@@ -65,4 +65,18 @@ ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::
   for (const int fd : {out_fd, err_fd, in_fd}) close(fd);
   for (const char* name : {out_name, err_name, in_name}) unlink(name);
   return result;
+}
+
+}  // namespace
+
+ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::string>& args,
+                            const ProgramRunSetup& setup) {
+  std::vector<std::string> argv = {"nevrath"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunExecutable(NEVRATH_BINARY, work_dir, argv, setup);
+}
+
+ProgramRunResult RunCommand(const std::string& work_dir, const std::vector<std::string>& command,
+                            const ProgramRunSetup& setup) {
+  return RunExecutable(command.at(0), work_dir, command, setup);
 }

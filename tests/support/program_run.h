@@ -9,6 +9,7 @@ struct ProgramRunSetup {
   std::string input;             // bytes on standard input; empty: /dev/null
   long file_size_limit = 0;      // RLIMIT_FSIZE in bytes (0: none), SIGXFSZ ignored
   int time_limit_seconds = 30;   // a run that blocks is killed
+  std::vector<std::string> environment;  // "NAME=value" set for the run, over the test's own
 };
 
 struct ProgramRunResult {
@@ -19,4 +20,9 @@ struct ProgramRunResult {
 };
 
 ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::string>& args,
+                            const ProgramRunSetup& setup = {});
+
+// Another program run the same way: command[0] is its path, or its name to
+// be found on PATH.
+ProgramRunResult RunCommand(const std::string& work_dir, const std::vector<std::string>& command,
                             const ProgramRunSetup& setup = {});

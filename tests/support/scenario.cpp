@@ -13,6 +13,7 @@
 #include "scripted/scripted_console.h"
 #include "shell/console.h"
 #include "shell/startup.h"
+#include "shell/termination.h"
 #include "support/temp_dir.h"
 #include "terminal/console_backend.h"
 #include "terminal/screen_model.h"
@@ -71,7 +72,13 @@ ScenarioResult RunScenario(const std::string& work_dir, const std::function<void
     ScriptedInstall();
     ScriptedSetReportFd(report_pipe[1]);
     if (input) input();
-    body();
+    try {
+      body();
+    } catch (const RunEnding& ending) {
+      // As at the program's entry: the ending, then the process's last
+      // steps (the scripted console reports the end and leaves).
+      EndProgram(ending);
+    }
     ScriptedWriteReport(false, 0);
     std::fflush(nullptr);
     _exit(0);
@@ -127,7 +134,11 @@ ScenarioResult RunWholeProgram(const std::string& work_dir, const std::vector<st
         std::vector<char*> argv;
         for (std::string& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        ProgramEntry(static_cast<int>(copies.size()), argv.data());
+        // A run that ends before its console opens (help, a usage error)
+        // ends the child with its status, as the process would end.
+        const int status = ProgramEntry(static_cast<int>(copies.size()), argv.data());
+        std::fflush(nullptr);
+        _exit(status);
       },
       time_limit_seconds);
 }

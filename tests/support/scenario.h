@@ -5,8 +5,9 @@
 
 // Runs a piece of the program in a child process with the scripted console,
 // in a given working directory, and hands back the final 80 x 25 grid, the
-// cursor and how the child ended. Since the program's ending never returns,
-// every scenario that may end the program runs this way.
+// cursor and how the child ended. The ending that unwinds out of the body
+// ends the child as it ends the program, so every scenario that may end the
+// program runs this way.
 struct ScenarioResult {
   bool ended = false;        // the program ended through its ending path
   bool returned = false;     // the body returned normally

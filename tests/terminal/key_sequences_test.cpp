@@ -82,6 +82,13 @@ TEST(KeySequences, EachTerminalsKeysMeanTheirKey) {
       {"\x1b[a", "X72", "rxvt Shift+Up"},      {"\x1bOd", "X75", "rxvt Ctrl+Left"},
       {"\x1b[5^", "X73", "rxvt Ctrl+PgUp"},    {"\x1b[3$", "X83", "rxvt Shift+Delete"},
       {"\x1b[2@", "X82", "rxvt Ctrl+Shift+Insert"}, {"\x1b\x1b[A", "X72", "rxvt Alt+Up"},
+      // st, keypad in its normal mode.
+      {"\x1b[2J", "X71", "st Shift+Home"},      {"\x1b[J", "X79", "st Ctrl+End"},
+      {"\x1b[K", "X79", "st Shift+End"},        {"\x1b[4h", "X82", "st Insert"},
+      {"\x1b[L", "X82", "st Ctrl+Insert"},      {"\x1b[4l", "X82", "st Shift+Insert"},
+      {"\x1b[P", "X83", "st Delete"},           {"\x1b[2K", "X83", "st Shift+Delete"},
+      {"\x1b[M", "X83", "st Ctrl+Delete, nothing after it"},
+      {"\x1b\x1b[J", "X79", "st Alt+Ctrl+End"},
       // The application keypad.
       {"\x1bOM", "K13", "keypad Enter"},       {"\x1bOq", "K49", "keypad 1"},
       {"\x1bOk", "K43", "keypad +"},
@@ -122,6 +129,8 @@ TEST(KeySequences, OtherSequencesAndAltKeysAreNoKey) {
       {"\x1b[[Z", "Linux console, unknown"},
       {"\x1bOz", "SS3, unknown"},
       {"\x1b[1:2A", "sub-parameters"},
+      {"\x1b[3J", "an erase form no key sends"},
+      {"\x1b[?2K", "st's forms only without a private marker"},
       {std::string("\0", 1), "NUL"},
       {"\xff", "a byte that begins no UTF-8 character"},
       {"\xe2\x82", "a UTF-8 character cut off"},
@@ -162,6 +171,7 @@ TEST(KeySequences, SplitArrivalsWithinTheDelayStillMeanTheirKey) {
   EXPECT_EQ(Decode({"\x1b[1", "2~"}, 20), Meaning{"X60"});
   EXPECT_EQ(Decode({"\x1b[<0;5", ";3M"}, 5), Meaning{"Ppress:0@4,2"});
   EXPECT_EQ(Decode({"\x1b[M ", "!!"}, 5), Meaning{"Ppress:0@0,0"});
+  EXPECT_EQ(Decode({"\x1b[M", " !!"}, 5), Meaning{"Ppress:0@0,0"}) << "not st's Ctrl+Delete";
   EXPECT_EQ(Decode({"\xc3", "\xa9"}, 5), Meaning{"K130"});
   EXPECT_EQ(Decode({"\x1b]0;ti", "tle\x07", "a"}, 5), Meaning{"K97"});
   EXPECT_EQ(Decode({"\x1b", "x"}, 10), Meaning{}) << "Alt+x sent in two reads";
