@@ -24,8 +24,9 @@ std::size_t BytesOfFile::ReadAt(std::uint64_t position, std::uint8_t* out, std::
   return got;
 }
 
+ByteStream::ByteStream(PictureBytes& bytes) : bytes_(bytes), window_(new std::uint8_t[kWindow]) {}
+
 bool ByteStream::Refill() {
-  if (window_ == nullptr) window_.reset(new std::uint8_t[kWindow]);
   window_start_ = position_;
   window_length_ = 0;
   if (position_ >= end_) return false;

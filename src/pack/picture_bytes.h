@@ -47,7 +47,7 @@ class BytesOfFile : public PictureBytes {
 // that takes a byte at a time costs one read of the file per window.
 class ByteStream {
  public:
-  explicit ByteStream(PictureBytes& bytes) : bytes_(bytes) {}
+  explicit ByteStream(PictureBytes& bytes);
   std::uint64_t Position() const { return position_; }
   void Seek(std::uint64_t position) { position_ = position; }
   // Bytes from end on are not read (as if the file ended there).
@@ -74,7 +74,9 @@ class ByteStream {
   bool InWindow() const { return position_ - window_start_ < window_length_; }
 
   PictureBytes& bytes_;
-  std::unique_ptr<std::uint8_t[]> window_;  // set aside at the first read, never cleared
+  // Set aside when the stream is made: a read made inside libpng's frames
+  // allocates nothing, so nothing can be thrown through them.
+  std::unique_ptr<std::uint8_t[]> window_;
   std::uint64_t window_start_ = 0;
   std::uint64_t window_length_ = 0;
   std::uint64_t position_ = 0;

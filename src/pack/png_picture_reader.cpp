@@ -27,7 +27,10 @@ const char* KindOf(int colour_type) {
 // libpng reads through this record and jumps back to the reader's call
 // on a fault: every call into libpng is made from a member that sets the
 // jump point first, and nothing with a destructor lives in a frame it
-// jumps over.
+// jumps over. libpng's frames are C, so nothing is thrown inside them: the
+// reader's failures are its own words, never the program's ending, and its
+// read callback takes the bytes through a stream that neither allocates
+// nor reports.
 class PngReader : public PictureReader {
  public:
   explicit PngReader(PictureBytes& bytes) : stream_(bytes) {}
