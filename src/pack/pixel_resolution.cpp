@@ -106,6 +106,11 @@ std::size_t PixelResolver::Resolve(std::int32_t y, const PictureRow& row, const 
       continue;
     } else if (formats[x] == 0) {
       fault = Fault::OffImage;
+    } else if (palette_is_archives_ && alpha == 255) {
+      // A colour painted in a picture that keeps the archive's indices: its
+      // index is what was painted, whichever other entries hold that colour.
+      out[x] = indices[x];
+      continue;
     } else if (alpha == 0) {
       if (!IsOpaqueFormat(formats[x])) {
         out[x] = 255;
@@ -149,6 +154,10 @@ std::string PixelResolver::Refusal() const {
   // Packing the indices as they stand is right only for a palette picture
   // whose indices are still the archive's.
   const bool indices_right = picture_.Indexed && !moved_;
+  const std::string pack_indices =
+      indices_right ? ", or, if the picture's palette was changed on purpose, pack its indices as they stand with "
+                      "--ignore-palette"
+                    : "";
   switch (fault_) {
     case Fault::None:
       return "";
@@ -157,16 +166,11 @@ std::string PixelResolver::Refusal() const {
                      "as the conversion wrote them";
     case Fault::NotHeld:
       return place + " is " + Rgb(fault_colour_) + ", which the archive's palette does not hold: paint with a colour " +
-             "of the palette" +
-             (indices_right ? ", or, if the picture's palette was changed on purpose, pack its indices as they "
-                              "stand with --ignore-palette"
-                            : "");
+             "of the palette" + pack_indices;
     case Fault::Repeated:
       return place + " is " + Rgb(fault_colour_) + ", which " + EntriesHolding(fault_entries_) +
-             (indices_right ? ": the picture keeps the archive's indices, so pack it with --ignore-palette to take "
-                              "them as they stand"
-                            : ": save as an indexed picture that keeps the palette (GIMP: Image > Mode > Indexed, use "
-                              "the palette of the picture)");
+             ": save as an indexed picture that keeps the palette (GIMP: Image > Mode > Indexed, use the palette of "
+             "the picture)" + pack_indices;
     case Fault::HalfTransparent:
       return place + " is " + Rgb(fault_colour_) + " at alpha " + std::to_string(fault_colour_[3]) +
              ", half transparent, which the archive cannot store (the editor blended it, as a soft brush or "

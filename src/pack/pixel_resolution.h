@@ -7,10 +7,16 @@
 #include "pack/picture_reader.h"
 
 // Which entry of the archive's palette each pixel of an edited picture
-// stands for, found by its colour, a row at a time:
+// stands for, a row at a time:
 // - a pixel whose colour is the one the conversion wrote there keeps the
 //   conversion's index, so a picture saved unedited gives the archive back
 //   whatever its file looks like (palette reordered, trimmed or dropped);
+// - in a palette picture whose palette holds the archive's colours entry
+//   for entry (perhaps trimmed at the end), any other opaque pixel takes
+//   its stored index, as painted, even where several entries hold its
+//   colour (an index changed where the colour did not may be the editor's
+//   own doing: GIMP rewrites the pixels around a stroke with the first
+//   entry of their colour);
 // - any other visible pixel takes the one entry that holds its colour;
 // - a transparent pixel (alpha 0) is index 255 on an image stored in a
 //   transparent format.
@@ -59,6 +65,8 @@ class PixelResolver {
   const bool transparent_;
   const bool keep_indices_;
   const PictureHeader& picture_;
+  // The picture's palette holds the archive's colours entry for entry: its
+  // indices are the archive's.
   bool palette_is_archives_ = false;
   // Every entry of the picture's palette shows what the archive's entry of
   // that index does: a row of the conversion's indices resolves to them.

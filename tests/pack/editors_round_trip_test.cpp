@@ -13,7 +13,6 @@
 #include "golden_corpus.h"
 #include "support/outside_readers.h"
 #include "support/pcx_reader.h"
-#include "support/tlb_builder.h"
 
 namespace {
 
@@ -132,22 +131,11 @@ TEST_P(Editors, EveryOrdinarySavePacksUneditedByteForByteAndEditsAsPainted) {
 INSTANTIATE_TEST_SUITE_P(Table, Editors, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<EditorCase>& info) { return CaseName(info.param); });
 
-// An archive whose one picture shows black through four entries (0, 41,
-// 72 and, unused, 254 all hold it) beside other colours, stored opaque and
-// using no entry past 72, so an optimiser can trim the palette.
-std::string RepeatedBlacks() {
-  TlbSet set;
-  std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < 20 * 10; ++i) pixels.push_back(std::array<std::uint8_t, 6>{0, 41, 72, 5, 7, 20}[i % 6]);
-  set.images.push_back(MakeTlbImage(kTlbPackedRows, pixels, 20, 10));
-  return AsString(BuildSingleSetTlb(set));
-}
-
 // A row of the table: an editor's doing to the PNG pictures of an archive,
 // what the files then are (checked with Pillow), and how packing takes them.
 struct Row {
   const char* what;
-  const char* archive;  // of the golden corpus, or "artb.tlb" (RepeatedBlacks)
+  const char* archive;  // of the golden corpus, or "artb.tlb" (RepeatedBlacksArchive)
   std::vector<std::string> tools;
   std::string script;       // run in the pictures' directory
   std::string precondition;  // a Python condition on im (each PNG picture opened with Pillow)
@@ -182,15 +170,14 @@ std::vector<Row> Rows() {
        "convert artb0001.png -fill 'rgb(0,0,0)' -draw 'point 4,0' artb0001.png\n", "True", "",
        "artb0001.png: pixel (4, 0) is 0 0 0, which entries 0, 41, 72 and 254 all hold: save as an indexed picture that "
        "keeps the palette (GIMP: Image > Mode > Indexed, use the palette of the picture)"},
-      // --ignore-palette: entry 41 painted by its index and the palette
-      // trimmed by optipng: refused with the hint, packed with the option;
-      // the palette reordered by ImageMagick: refused, without the hint.
+      // Entry 41 painted by its index and the palette trimmed by optipng:
+      // the picture keeps the archive's indices, packed as painted. With
+      // --ignore-palette: packed the same; the palette reordered by
+      // ImageMagick: refused, without the hint.
       {"entries trimmed, a repeated colour painted by its index", "artb.tlb", {"/usr/bin/optipng"},
        std::string(kDebianPython) + " -c \"from PIL import Image; im = Image.open('artb0001.png'); "
                                     "im.putpixel((4, 0), 41); im.save('artb0001.png')\"\noptipng -quiet artb0001.png\n",
-       "len(im.getpalette()) == 73 * 3", "",
-       "artb0001.png: pixel (4, 0) is 0 0 0, which entries 0, 41, 72 and 254 all hold: the picture keeps the "
-       "archive's indices, so pack it with --ignore-palette to take them as they stand"},
+       "len(im.getpalette()) == 73 * 3", "", "", 41},
       {"entries trimmed, --ignore-palette", "artb.tlb", {"/usr/bin/optipng"},
        std::string(kDebianPython) + " -c \"from PIL import Image; im = Image.open('artb0001.png'); "
                                     "im.putpixel((4, 0), 41); im.save('artb0001.png')\"\noptipng -quiet artb0001.png\n",
@@ -226,7 +213,7 @@ TEST_P(EditorRows, PackAsTheirPicturesShowOrRefuseInPlainWords) {
   const Row& row = GetParam();
   if (!Installed(row.tools) || !PillowAvailable()) GTEST_SKIP() << "an editor of the row is not installed";
   TempDir dir;
-  const std::string archive = row.archive == std::string("artb.tlb") ? RepeatedBlacks() : [&row] {
+  const std::string archive = row.archive == std::string("artb.tlb") ? RepeatedBlacksArchive() : [&row] {
     for (const GoldenArchive& golden : GoldenCorpus()) {
       if (golden.name == row.archive) return golden.bytes;
     }

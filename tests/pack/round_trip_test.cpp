@@ -248,7 +248,7 @@ const std::vector<EditCase>& EditCases() {
   static const std::vector<EditCase> cases = {
       {"one pixel, format 16", "art1.tlb", "art10001.pcx", [](Grid& g) { Paint(g, 3, 4, 200); }},
       {"one pixel, format 17", "art1.tlb", "art10002.pcx", [](Grid& g) { Paint(g, 1, 1, 17); }},
-      {"one pixel, format 18", "art1.tlb", "art10003.pcx", [](Grid& g) { Paint(g, 5, 2, 6); }},
+      {"one pixel, format 18", "art1.tlb", "art10003.pcx", [](Grid& g) { Paint(g, 5, 2, 0); }},
       {"one pixel, format 21", "art1.tlb", "art10004.pcx", [](Grid& g) { Paint(g, 1, 1, 254); }},
       {"one pixel, format 23", "art1.tlb", "art10005.pcx", [](Grid& g) { Paint(g, 7, 3, 1); }},
       {"a whole image, format 18", "art1.tlb", "art10003.pcx",
@@ -259,7 +259,7 @@ const std::vector<EditCase>& EditCases() {
        }},
       {"transparent pixels painted, format 21", "art1.tlb", "art10004.pcx",
        [](Grid& g) {
-         for (auto& p : g.pixels) if (p == 255) p = 10;
+         for (auto& p : g.pixels) if (p == 255) p = 9;
        }},
       {"transparent pixels cleared, format 17", "art1.tlb", "art10002.pcx",
        [](Grid& g) { for (int x = 0; x < g.width; ++x) Paint(g, x, 2, 255); }},
@@ -269,11 +269,11 @@ const std::vector<EditCase>& EditCases() {
       {"no palette record", "artn.tlb", "artn0005.pcx", [](Grid& g) { Paint(g, 4, 4, 3); }},
       {"sheet: an image partly hidden under the next", "alw1.tlb", "alw10001.pcx",
        [](Grid& g) {
-         Paint(g, 5, 3, 13);   // the wide first image where it shows
-         Paint(g, 35, 3, 14);  // the second image, over the first one's hidden columns
+         Paint(g, 5, 3, 11);   // the wide first image where it shows
+         Paint(g, 35, 3, 12);  // the second image, over the first one's hidden columns
        }},
-      {"split sheet", "wil1.tlb", "wil10001.pcx", [](Grid& g) { Paint(g, 170, 12, 7); }},
-      {"wall", "8x8a.tlb", "8x8a0001.pcx", [](Grid& g) { Paint(g, 70, 62, 7); }},
+      {"split sheet", "wil1.tlb", "wil10001.pcx", [](Grid& g) { Paint(g, 170, 12, 5); }},
+      {"wall", "8x8a.tlb", "8x8a0001.pcx", [](Grid& g) { Paint(g, 70, 62, 5); }},
       {"sprite views", "spr1.tlb", "spr10001.pcx", [](Grid& g) { Paint(g, 10, 10, 3); }},
       {"pair", "cbo1.tlb", "cbo10002.pcx", [](Grid& g) { Paint(g, 161, 85, 3); }},
       {"window", "bac1.tlb", "bac10001.pcx", [](Grid& g) { Paint(g, 25, 30, 3); }},
@@ -311,6 +311,41 @@ TEST(RoundTrip, EditedPicturesPackAndConvertBackExactlyAsEdited) {
         EXPECT_EQ(packed.dir.Read(picture), original.dir.Read(picture)) << picture;
       }
     }
+  }
+}
+
+// A palette picture that keeps the archive's palette, whole or cut short
+// after the last entry it uses, gives the index painted where a colour was
+// painted: black as entry 41, though entries 0, 41 and 72 all hold black.
+// Where the colour is the conversion's, the conversion's index stays, as
+// editors that rewrite equal colours with one entry (GIMP about a stroke,
+// an editor that merges them) leave them.
+TEST(RoundTrip, AKeptPaletteGivesTheIndicesPaintedWhereTheColourChanged) {
+  const std::string archive = RepeatedBlacksArchive();
+  for (const bool cut_short : {false, true}) {
+    SCOPED_TRACE(cut_short ? "the palette cut after entry 72, as PNG" : "the whole palette, as PCX");
+    Converted converted("artb.tlb", archive);
+    const Grid grid = ReadGrid(converted.dir.File("artb0001.pcx"));
+    Grid painted = grid;
+    for (std::uint8_t& index : painted.pixels) index = index == 41 || index == 72 ? 0 : index;
+    ASSERT_EQ(grid.pixels[3], 5);
+    Paint(painted, 3, 0, 41);
+    if (cut_short) {
+      PngFixture png;
+      png.width = grid.width;
+      png.height = grid.height;
+      png.palette.assign(grid.palette.begin(), grid.palette.begin() + 73 * 3);
+      png.rows = painted.pixels;
+      converted.dir.Write("artb0001.png", PngFixtureBytes(png));
+    } else {
+      converted.dir.Write("artb0001.pcx", PcxBytes(painted));
+    }
+    const ProgramRun run = Nevrath(converted.dir, std::string("--pack ") + (cut_short ? "--format png " : "") + "artb.tlb");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Converted packed("artb.tlb", converted.dir.Read("packed/artb.tlb"));
+    Grid expected = grid;
+    Paint(expected, 3, 0, 41);
+    EXPECT_EQ(ReadGrid(packed.dir.File("artb0001.pcx")).pixels, expected.pixels);
   }
 }
 
@@ -377,10 +412,22 @@ TEST(RoundTrip, RefusalsNameThePictureAndWriteNothing) {
          c.dir.Write("art10002.pcx", Pcx24Of(grid));
        }, "art10002.pcx: pixel (2, 3) is 0 0 0, which entries 0, 41 and 72 all hold: save as an indexed picture that "
           "keeps the palette (GIMP: Image > Mode > Indexed, use the palette of the picture)\n"},
-      {"a repeated colour painted by its index", "art1.tlb", "", [edit, black_at](const Converted& c) {
-         edit(c, "art10002.pcx", [black_at](Grid& g) { black_at(g, 2, 3, 41); });
-       }, "art10002.pcx: pixel (2, 3) is 0 0 0, which entries 0, 41 and 72 all hold: the picture keeps the archive's "
-          "indices, so pack it with --ignore-palette to take them as they stand\n"},
+      {"a repeated colour painted by its index, the palette rebuilt", "art1.tlb", "--format png",
+       [black_at](const Converted& c) {
+         Grid grid = ReadGrid(c.dir.File("art10002.pcx"));
+         black_at(grid, 2, 3, 41);
+         c.dir.Write("art10002.png", RebuiltPalettePng(grid, true));
+       }, "art10002.png: pixel (2, 3) is 0 0 0, which entries 0, 41 and 72 all hold: save as an indexed picture that "
+          "keeps the palette (GIMP: Image > Mode > Indexed, use the palette of the picture)\n"},
+      {"a repeated colour painted by its index, an entry changed on purpose", "art1.tlb", "",
+       [edit, black_at](const Converted& c) {
+         edit(c, "art10002.pcx", [black_at](Grid& g) {
+           g.palette[3 * 200] ^= 1;
+           black_at(g, 2, 3, 41);
+         });
+       }, "art10002.pcx: pixel (2, 3) is 0 0 0, which entries 0, 41 and 72 all hold: save as an indexed picture that "
+          "keeps the palette (GIMP: Image > Mode > Indexed, use the palette of the picture), or, if the picture's "
+          "palette was changed on purpose, pack its indices as they stand with --ignore-palette\n"},
       {"half transparent", "art1.tlb", "--format png", [rgba_png](const Converted& c) {
          rgba_png(c, "art10002.pcx", 3, 2, {0, 171, 0, 128});
        }, "art10002.png: pixel (3, 2) is 0 171 0 at alpha 128, half transparent, which the archive cannot store (the "
