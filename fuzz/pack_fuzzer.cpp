@@ -6,11 +6,13 @@
 // that lies in the archive (a pixel on no image, an image shown twice that
 // now disagrees, images sharing bytes, a layout that would change).
 //
-// The edit is saved twice: as an 8-bit PCX keeping the palette, and by its
-// colours as a 24-bit PCX. A pixel painted with a colour that several
-// entries hold may be refused, and only then; the 8-bit picture then packs
-// its indices as they stand with --ignore-palette. A painted pixel whose
-// colour is the one it had keeps its index.
+// The edit is saved twice: as an 8-bit PCX keeping the palette and by its
+// colours as a 24-bit PCX. In both a painted pixel whose colour is the one
+// it had keeps its index; any other takes the index painted in the 8-bit
+// picture (whose indices are the archive's), and in the 24-bit one the
+// entry of its colour, refused only where several entries hold it. Every
+// other input packs the 8-bit picture with --ignore-palette, which takes
+// every index as painted.
 //
 // Input: as for the convert target (the first byte picks the name).
 #include <cstddef>
@@ -153,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seed = seed * 1103515245u + 12345u;
     edited.pixels[(seed >> 4) % edited.pixels.size()] = static_cast<std::uint8_t>(seed >> 24);
   }
-  // What packing by colour gives: a pixel painted with the colour it had
-  // keeps its index; one painted with a colour several entries hold is
-  // refused.
+  // What packing gives without --ignore-palette: a pixel painted with the
+  // colour it had keeps its index. The 24-bit picture may be refused where
+  // a colour several entries hold was painted.
   Indices by_colour = edited;
   bool doubtful = false;
   for (std::size_t at = 0; at < edited.pixels.size(); ++at) {
@@ -165,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       doubtful = true;
     }
   }
-  const auto packs_to = [&](const std::string& saved, bool ignore_palette, const Indices& expected) {
+  const auto packs_to = [&](const std::string& saved, bool ignore_palette, const Indices& expected, bool by_colours) {
     EmptyWorkDir(FuzzWorkDir());
     PutWorkFile(name, reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
     for (const auto& [picture, bytes] : pictures) {
@@ -175,10 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = Pack(name, ignore_palette);
     if (status != 0) {
       const std::string message = ReadWholeFile(Work("pack.err"));
-      if (AcceptedRefusal(message)) return true;
+      if (AcceptedRefusal(message)) return;
       const bool repeat = message.find(" all hold") != std::string::npos || message.find(" both hold") != std::string::npos;
-      if (!repeat || ignore_palette || !doubtful) FuzzFinding("an edit was refused: " + message);
-      return false;
+      if (!repeat || !by_colours || !doubtful) FuzzFinding("an edit was refused: " + message);
+      return;
     }
     // The packed archive converts to the edited picture and the others as before.
     const std::string packed = ReadWholeFile(Work("packed/" + name));
@@ -196,10 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzFinding(picture + " changed though it was not edited");
       }
     }
-    return true;
   };
-  const std::string eight_bit = PlainPcxBytes(edited.width, edited.height, edited.pixels, edited.palette);
-  if (!packs_to(eight_bit, false, by_colour)) packs_to(eight_bit, true, edited);
-  packs_to(Pcx24Of(edited), false, by_colour);
+  const bool ignore_palette = ((seed >> 3) & 1u) != 0;
+  packs_to(PlainPcxBytes(edited.width, edited.height, edited.pixels, edited.palette), ignore_palette,
+           ignore_palette ? edited : by_colour, false);
+  packs_to(Pcx24Of(edited), false, by_colour, true);
   return 0;
 }
