@@ -50,7 +50,7 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEVRATH_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE real-terminal
+	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'real-terminal|gimp'
 
 # The fuzz targets build with clang from the same sources and run briefly,
 # so a change that clang or the harness rejects shows in every test run.

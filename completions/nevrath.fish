@@ -29,7 +29,7 @@ complete -c nevrath -s l -l list -d 'Show what each archive holds; write nothing
 complete -c nevrath -l json -d 'With --list, one JSON document'
 complete -c nevrath -l pack -d 'Pack edited pictures back into new archives'
 complete -c nevrath -l from -x -a '(__nevrath_complete_directories)' -d 'With --pack, read the pictures from DIR'
-complete -c nevrath -l ignore-palette -d 'With --pack, pack pictures whose palette changed'
+complete -c nevrath -l ignore-palette -d 'With --pack, pack the indices of palette pictures as they stand'
 complete -c nevrath -l show -f -d 'Draw the pictures in the terminal'
 complete -c nevrath -f -n __nevrath_show_value -a '--show=symbols' -d 'Draw in Unicode blocks'
 complete -c nevrath -l contact-sheet -r -F -d 'Put every picture on one PNG, FILE'

@@ -1,7 +1,9 @@
 #include "pack/pack_archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "pack/archive_contents.h"
 #include "pack/archive_rebuild.h"
 #include "pack/image_encoders.h"
-#include "pack/indexed_picture.h"
+#include "pack/picture_bytes.h"
+#include "pack/picture_reader.h"
+#include "pack/pixel_resolution.h"
 #include "pack/pack_session.h"
 #include "pack/picture_coverage.h"
 #include "pack/reference_pictures.h"
@@ -60,60 +64,75 @@ std::string PictureName(const PackWork& work, const ReferencePicture& picture) {
   return picture.Name.substr(0, picture.Name.size() - 4) + ".png";
 }
 
-std::string Colour(const std::vector<std::uint8_t>& palette, int entry) {
-  const std::size_t at = static_cast<std::size_t>(entry) * 3;
-  if (at + 3 > palette.size()) return "missing";
-  return std::to_string(palette[at]) + " " + std::to_string(palette[at + 1]) + " " +
-         std::to_string(palette[at + 2]);
+// Why a picture's reader gave up, as the refusal says it.
+std::string Unreadable(const PictureBytes& bytes, const std::string& why) {
+  if (bytes.Failed() != 0) return "cannot be read (error " + std::to_string(bytes.Failed()) + ")";
+  return "cannot be read: " + why;
 }
 
-bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture& user,
-                  const IndexedPicture& reference) {
-  if (work.options.IgnorePalette || user.Palette == reference.Palette) return true;
-  for (int entry = 0; entry < 256; ++entry) {
-    const std::string theirs = Colour(user.Palette, entry);
-    const std::string ours = Colour(reference.Palette, entry);
-    if (theirs == ours) continue;
-    return Refuse(work, name,
-                  "palette entry " + std::to_string(entry) + " is " + theirs + " where the conversion wrote " +
-                      ours + ": its colours cannot be stored (--ignore-palette packs the indices anyway)");
+// The storage format of the image each pixel of a row shows, 0 where none
+// lies.
+void RowFormats(const PictureCoverage& coverage, std::size_t row, const std::vector<std::uint8_t>& image_formats,
+                std::uint8_t* formats) {
+  const std::size_t width = static_cast<std::size_t>(coverage.Width);
+  std::memset(formats, 0, width);
+  const std::int32_t* owners = coverage.Owner.get() + row * width;
+  for (std::int32_t x = coverage.RowFirst[row]; x < coverage.RowEnd[row]; ++x) {
+    const std::int32_t owner = owners[x];
+    if (owner >= 0) formats[x] = image_formats[static_cast<std::size_t>(owner)];
   }
-  return true;
 }
 
-// Takes what one picture shows of each visible image pixel.
-bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::string& written) {
+// Takes what one picture shows of each visible image pixel, a row of the
+// user's picture and of the conversion's at a time.
+bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::string& private_directory) {
   const std::string name = PictureName(work, reference);
   // Read by its bare name in the picture directory, the current one now.
-  std::string bytes;
-  ReadWholeHostFile(name, bytes);
-  if (ErrorCode == kErrFileNotFound) {
-    ++work.missing;
-    return true;
+  BytesOfFile user_file;
+  if (!user_file.Open(name)) {
+    if (ErrorCode == kErrFileNotFound) {
+      ++work.missing;
+      return true;
+    }
+    return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
   }
-  if (ErrorCode != 0) return Refuse(work, name, "cannot be read (error " + std::to_string(ErrorCode) + ")");
-  const IndexedPicture ours = ReadPcxPicture(written);
-  // A picture left as the conversion wrote it is read once.
-  const bool as_written = work.options.Format != PictureFormat::Png && bytes == written;
-  const IndexedPicture read_user = as_written ? IndexedPicture{}
-                                   : work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes)
-                                                                               : ReadPcxPicture(bytes);
-  const IndexedPicture& user = as_written ? ours : read_user;
-  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
-  if (!ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
-  if (user.Width != ours.Width || user.Height != ours.Height) {
-    return Refuse(work, name,
-                  "the picture is " + std::to_string(user.Width) + " x " + std::to_string(user.Height) +
-                      ", the conversion writes " + std::to_string(ours.Width) + " x " +
-                      std::to_string(ours.Height));
+  const std::string own_failure = "the conversion's own picture cannot be read back";
+  BytesOfFile own_file;
+  if (!own_file.Open(JoinDosPath(private_directory, reference.Name))) return Refuse(work, name, own_failure);
+  std::string why;
+  const std::unique_ptr<PictureReader> ours = OpenPcxPicture(own_file, why);
+  if (ours == nullptr || !ours->Header().Indexed || ours->Header().Palette.size() != 4 * 256) {
+    return Refuse(work, name, own_failure);
   }
-  if (!CheckPalette(work, name, user, ours)) return false;
+  ours->TakeIndicesOnly();
+  const std::int32_t width = ours->Header().Width;
+  const std::int32_t height = ours->Header().Height;
+  // A picture left as the conversion wrote it is only compared.
+  const bool as_written = work.options.Format != PictureFormat::Png && SameBytes(user_file, own_file);
+  std::unique_ptr<PictureReader> user;
+  if (!as_written) {
+    user = work.options.Format == PictureFormat::Png ? OpenPngPicture(user_file, why) : OpenPcxPicture(user_file, why);
+    if (user == nullptr) return Refuse(work, name, Unreadable(user_file, why));
+    // The size is known from the header, before any pixel is read.
+    if (user->Header().Width != width || user->Header().Height != height) {
+      return Refuse(work, name,
+                    "the picture is " + std::to_string(user->Header().Width) + " x " +
+                        std::to_string(user->Header().Height) + ", the conversion writes " + std::to_string(width) +
+                        " x " + std::to_string(height) + ": give it back that size (it was cropped or scaled)");
+    }
+    if (work.options.IgnorePalette && !user->Header().Indexed) {
+      return Refuse(work, name,
+                    "it is " + user->Header().Kind +
+                        ", which holds colours and no palette indices: pack it without --ignore-palette");
+    }
+  }
 
   const PictureCoverage coverage = CoverPicture(reference);
-  if (coverage.Width != ours.Width || coverage.Height != ours.Height) {
+  if (coverage.Width != width || coverage.Height != height) {
     return Refuse(work, name, "the conversion's geometry does not match its own picture");
   }
   std::vector<ImageDemand*> demands(reference.Images.size(), nullptr);
+  std::vector<std::uint8_t> image_formats(reference.Images.size(), 0);
   for (std::size_t index = 0; index < reference.Images.size(); ++index) {
     const PlacedImage& placed = reference.Images[index];
     ImageDemand& demand = work.demands[placed.ImagePosition];
@@ -122,41 +141,38 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
       demand.Picture = name;
     }
     demands[index] = &demand;
+    image_formats[index] = work.images.at(placed.ImagePosition)->Header.Format;
   }
-  const auto where = [&user](std::size_t cell) {
-    return std::to_string(cell % static_cast<std::size_t>(user.Width)) + ", " +
-           std::to_string(cell / static_cast<std::size_t>(user.Width));
-  };
-  const std::uint8_t* const shown = user.Pixels.data();
-  const std::uint8_t* const converted = ours.Pixels.data();
+  std::uint8_t palette[768];
+  for (int entry = 0; entry < 256; ++entry) std::memcpy(palette + 3 * entry, &ours->Header().Palette[4 * entry], 3);
+  const PictureHeader none;
+  PixelResolver resolver(palette, reference.Transparent, work.options.IgnorePalette,
+                         user != nullptr ? user->Header() : none);
+  const std::size_t columns = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> resolved(columns);
+  std::vector<std::uint8_t> formats(columns);
   const std::int32_t* const owners = coverage.Owner.get();
   const std::uint32_t* const sources = coverage.Source.get();
-  const std::size_t cells = user.Pixels.size();
-  // Taken a run at a time, in the order of the cells: a run of pixels on no
-  // image, or of one image's pixels in a row. A run with a fault is gone
-  // through again pixel by pixel to name its first faulty pixel.
-  const auto off_images = [&](std::size_t begin, std::size_t end) {
-    // A picture left as written shows on the margins what the conversion wrote.
-    if (shown == converted || std::memcmp(shown + begin, converted + begin, end - begin) == 0) return true;
-    while (shown[begin] == converted[begin]) ++begin;
-    return Refuse(work, name,
-                  "pixel (" + where(begin) + ") lies on no image: margins, frames and empty cells are not stored in the archive");
-  };
-  const auto on_images = [&](std::size_t cell, std::size_t stop) {
-    while (cell < stop) {
+
+  // The images' pixels of a row, [begin, stop) of its cells, as demands: a
+  // run of one image's pixels at a time. A run that disagrees with what
+  // another picture showed is gone through again pixel by pixel to name
+  // the first.
+  const auto take_images = [&](std::size_t row, const std::uint8_t* shown, std::size_t begin, std::size_t stop) {
+    const std::size_t base = row * columns;
+    std::size_t cell = base + begin;
+    while (cell < base + stop) {
       const std::int32_t owner = owners[cell];
       std::size_t end = cell + 1;
       if (owner < 0) {
-        while (end < stop && owners[end] < 0) ++end;
-        if (!off_images(cell, end)) return false;
         cell = end;
         continue;
       }
       const std::uint32_t first = sources[cell];
-      while (end < stop && owners[end] == owner && sources[end] == first + (end - cell)) ++end;
+      while (end < base + stop && owners[end] == owner && sources[end] == first + (end - cell)) ++end;
       ImageDemand& demand = *demands[static_cast<std::size_t>(owner)];
       std::int16_t* const wanted = demand.Values.data() + first;
-      const std::uint8_t* const values = shown + cell;
+      const std::uint8_t* const values = shown + (cell - base);
       const std::size_t length = end - cell;
       bool clash = false;
       for (std::size_t k = 0; k < length; ++k) clash |= wanted[k] >= 0 && wanted[k] != values[k];
@@ -165,21 +181,40 @@ bool TakePicture(PackWork& work, const ReferencePicture& reference, const std::s
         while (wanted[k] < 0 || wanted[k] == values[k]) ++k;
         const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
         return Refuse(work, name,
-                      ImageLabel(work, position) + " shows differently here and on " + demand.Picture +
-                          " (pixel " + where(cell + k) + ")");
+                      ImageLabel(work, position) + " shows differently here and on " + demand.Picture + " (pixel " +
+                          std::to_string(cell + k - base) + ", " + std::to_string(row) +
+                          "): paint it alike on both pictures");
       }
       for (std::size_t k = 0; k < length; ++k) wanted[k] = values[k];
       cell = end;
     }
     return true;
   };
-  // Row by row, the parts left and right of the row's images at once.
-  const std::size_t width = static_cast<std::size_t>(user.Width);
-  for (std::size_t row = 0; row * width < cells; ++row) {
-    const std::size_t base = row * width;
-    const std::size_t first = base + static_cast<std::size_t>(coverage.RowFirst[row]);
-    const std::size_t end = base + static_cast<std::size_t>(coverage.RowEnd[row]);
-    if (!off_images(base, first) || !on_images(first, end) || !off_images(end, base + width)) return false;
+
+  PictureRow own_row;
+  PictureRow user_row;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+    if (!ours->NextRow(own_row)) return Refuse(work, name, own_failure);
+    const std::uint8_t* shown = own_row.Indices;
+    std::size_t good = columns;
+    if (!as_written) {
+      if (!user->NextRow(user_row)) return Refuse(work, name, Unreadable(user_file, user->Error()));
+      RowFormats(coverage, row, image_formats, formats.data());
+      good = resolver.Resolve(static_cast<std::int32_t>(row), user_row, own_row.Indices, formats.data(),
+                              resolved.data());
+      shown = resolved.data();
+    }
+    const std::size_t first = static_cast<std::size_t>(coverage.RowFirst[row]);
+    const std::size_t end = std::min(static_cast<std::size_t>(coverage.RowEnd[row]), good);
+    if (first < end && !take_images(row, shown, first, end)) return false;
+    if (good < columns) {
+      // How the refusal is worded may depend on rows further down.
+      for (std::size_t below = row + 1; below < static_cast<std::size_t>(height) && resolver.WantsMoreRows(); ++below) {
+        if (!ours->NextRow(own_row) || !user->NextRow(user_row)) break;
+        resolver.Look(user_row, own_row.Indices);
+      }
+      return Refuse(work, name, resolver.Refusal());
+    }
   }
   return true;
 }
@@ -306,23 +341,17 @@ bool Pack(PackWork& work, PackResult& result) {
   work.seen.Decoded.clear();
   for (const StoredImage& image : work.contents.Images) work.images.emplace(image.Position, &image);
 
-  // What the conversion wrote, then what the user has, each read where it lies.
-  std::vector<std::string> written(work.seen.Pictures.size());
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    ReadWholeHostFile(work.seen.Pictures[i].Name, written[i]);
-    if (ErrorCode != 0) return Refuse(work, name, "the conversion's own pictures cannot be read back");
-  }
+  // What the user has beside what the conversion wrote, each read where it lies.
   const std::string private_directory = PackPrivateDirectory();
   FsChangeDirectory(work.source.PictureDirectory);
   if (ErrorCode != 0) return Refuse(work, name, "the directory " + work.source.PictureDirectoryNamed + " cannot be entered");
   bool taken = true;
-  for (std::size_t i = 0; i < written.size() && taken; ++i) {
-    taken = TakePicture(work, work.seen.Pictures[i], written[i]);
+  for (std::size_t i = 0; i < work.seen.Pictures.size() && taken; ++i) {
+    taken = TakePicture(work, work.seen.Pictures[i], private_directory);
   }
   FsChangeDirectory(private_directory);
   CheckError();
   if (!taken) return false;
-  written.clear();
   const std::map<std::uint32_t, std::vector<std::uint8_t>> changed = IntendedPixels(work);
   std::vector<ImageReplacement> replacements;
   for (const auto& [position, pixels] : changed) {

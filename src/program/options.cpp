@@ -39,7 +39,7 @@ const OptionRow kOptionTable[] = {
     {kFrom, 0, "from", "DIR",
      "with --pack, read the pictures from DIR (default: where the conversion writes them)"},
     {kIgnorePalette, 0, "ignore-palette", nullptr,
-     "with --pack, pack the indices of pictures whose palette changed"},
+     "with --pack, pack a palette picture's indices as they stand (for a palette changed on purpose)"},
     {kShow, 0, "show", "symbols",
      "draw each picture of the named archives in the terminal instead of writing it; =symbols: in Unicode "
      "blocks, also when standard output is no terminal",
