@@ -16,6 +16,8 @@
 #                                2,560 archives against 40;
 #                                20,000 archives among 200,000 names: peak memory
 #   bench/picker_bench.sh again  the picker's first page over 30,000 archives against ls -1
+#   bench/preview_bench.sh       the contact sheet of 2,560 archives against converting
+#                                them; --show of a 1020 x 8000 image
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -61,6 +63,9 @@ bash "$root/bench/jobs_bench.sh" "$build"
 echo
 echo "== picker over 30,000 archives (COUNT=30000 bench/picker_bench.sh)"
 COUNT=30000 bash "$root/bench/picker_bench.sh" "$build"
+echo
+echo "== looking instead of converting (bench/preview_bench.sh)"
+bash "$root/bench/preview_bench.sh" "$build"
 echo
 
 # Goals, from this run's figures.
@@ -128,6 +133,14 @@ while read -r tag kind rest; do
         printf 'picker, %s archives: first page %s s plain, %s s in tmux (goal: within 0.2 s): %s\n' \
           "$count" "$plain_s" "$terminal_s" "$(verdict "$plain_s <= 0.2")"
       fi
+      ;;
+    preview)
+      sheet_s=$1 sheet_kib=$2 convert_s=$3 ratio=$4 pipe_s=$5 terminal_s=$6
+      printf 'contact sheet, 2,560 archives: %.3f s against converting %.3f s, %.2f times (median of the pairs; goal: at most 1.5): %s\n' \
+        "$sheet_s" "$convert_s" "$ratio" "$(verdict "$ratio <= 1.5")"
+      printf 'contact sheet memory: peak %s MiB (goal: under 32 MiB): %s\n' "$(mib "$sheet_kib")" "$(verdict "$sheet_kib < 32768")"
+      printf -- '--show of 1020 x 8000: %.3f s into a pipe, %.3f s in tmux (goal: within 0.3 s): %s\n' \
+        "$pipe_s" "$terminal_s" "$(verdict "$pipe_s <= 0.3 && $terminal_s <= 0.3")"
       ;;
     jobs)
       j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8 s2=${11} s8=${12}

@@ -750,33 +750,20 @@ void SlotCreateReplacement(int slot, const std::string& dos_path) {
   ErrorCode = 0;
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A hidden name of this process beside the target, made new (O_EXCL), so
-  // nothing that stands there already is ever opened.
   if (SlotAt(slot) == nullptr) return;
   if (SlotModeOf(slot) != SlotMode::Closed) {
     ErrorCode = kErrSlotInUse;
     return;
   }
-  for (int attempt = 0;; ++attempt) {
-    const std::string temp =
-        directory + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(attempt);
-    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
-    if (fd < 0) {
-      ErrorCode = DosErrorFromHost(errno, temp);
-      return;
-    }
-    if (!Adopt(slot, fd, SlotMode::ReadWrite, Cut::None)) {
-      unlink(temp.c_str());
-      return;
-    }
-    g_slots[slot - 1].replace_temp = temp;
-    g_slots[slot - 1].replace_target = target;
+  std::string temp;
+  const int fd = FsCreateHiddenBeside(target, O_RDWR, temp);
+  if (fd < 0) return;
+  if (!Adopt(slot, fd, SlotMode::ReadWrite, Cut::None)) {
+    unlink(temp.c_str());
     return;
   }
+  g_slots[slot - 1].replace_temp = temp;
+  g_slots[slot - 1].replace_target = target;
 }
 
 void SlotFinishReplacement(int slot) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kPrefix = "nevrath-pack-";
-
 RunDirectory private_directory;
 pid_t owner = 0;
 
@@ -30,7 +28,7 @@ std::string PrivateDirectoryParent() {
   return base != nullptr && base[0] == '/' ? std::string(base) : std::string("/tmp");
 }
 
-std::string MakePrivateDirectory() {
+std::string MakePrivateDirectory(const char* purpose) {
   ErrorCode = 0;
   // A copy made by fork is the parent's.
   if (private_directory.fd >= 0 && owner != ProcessId()) private_directory = RunDirectory{};
@@ -42,10 +40,12 @@ std::string MakePrivateDirectory() {
     ErrorCode = DosErrorFromHost(errno, "");
     return std::string();
   }
-  // The directories of killed runs go first: each held an archive's copy.
-  SweepDeadRunDirectories(parent_fd, kPrefix, "");
+  // The directories of killed runs go first: each held an archive's copy
+  // or the pages of a preview.
+  const std::string prefix = std::string("nevrath-") + purpose + "-";
+  SweepDeadRunDirectories(parent_fd, prefix.c_str(), "");
   RunDirectory made;
-  if (!MakeRunDirectory(parent_fd, parent, kPrefix, made)) {
+  if (!MakeRunDirectory(parent_fd, parent, prefix.c_str(), made)) {
     ErrorCode = DosErrorFromHost(errno, "");
     close(parent_fd);
     return std::string();

@@ -1,16 +1,17 @@
 #pragma once
 #include <string>
 
-// The private directory of a packing run under the system's temporary
-// directory ($TMPDIR/nevrath-pack-XXXXXX): it holds a copy of each archive
-// and the conversion made of it, so it follows the work directory's rules
+// The private directory of a run under the system's temporary directory
+// ($TMPDIR/nevrath-PURPOSE-XXXXXX): a packing run's holds a copy of each
+// archive and the conversion made of it, --show's and the contact sheet's
+// the pages they compose. It follows the work directory's rules
 // (files/run_directories.h): mode 0700, a lock while the run lives, and
-// removed by the next packing run once the run that made it is dead. Each
-// routine sets ErrorCode.
+// removed by the next run of its purpose once the run that made it is dead.
+// A run has one at a time. Each routine sets ErrorCode.
 
-// Makes the directory (sweeping those of dead runs beside it first) and
-// returns its DOS path, or "" when none can be made.
-std::string MakePrivateDirectory();
+// Makes the directory (sweeping those of dead runs of the purpose beside it
+// first) and returns its DOS path, or "" when none can be made.
+std::string MakePrivateDirectory(const char* purpose);
 // Where private directories are made: $TMPDIR when it is an absolute
 // path, else /tmp.
 std::string PrivateDirectoryParent();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "pack/archive_rebuild.h"
 #include "pack/image_edits.h"
 #include "pack/image_encoders.h"
-#include "pack/indexed_picture.h"
 #include "pack/pack_session.h"
+#include "pack/picture_bytes.h"
 #include "pack/picture_coverage.h"
+#include "pack/picture_reader.h"
+#include "pack/pixel_resolution.h"
 #include "pack/reference_pictures.h"
 #include "shell/failure_words.h"
 #include "shell/frontend_state.h"
@@ -84,129 +87,155 @@ std::uint64_t LargestPictureFile(const PackWork& work, std::int32_t width, std::
   return 128 + 2 * pixels + 769 + 4096;
 }
 
-std::string Colour(const std::vector<std::uint8_t>& palette, int entry) {
-  const std::size_t at = static_cast<std::size_t>(entry) * 3;
-  if (at + 3 > palette.size()) return "missing";
-  return std::to_string(palette[at]) + " " + std::to_string(palette[at + 1]) + " " +
-         std::to_string(palette[at + 2]);
+// Why a picture's reader gave up, as the refusal says it: the file's read
+// that failed, else what the reader found.
+std::string Unreadable(const PictureBytes& bytes, const std::string& why) {
+  if (bytes.Failed() != 0) return "cannot be read: " + FailureWords(bytes.Failed());
+  return "cannot be read: " + why;
 }
 
-bool CheckPalette(PackWork& work, const std::string& name, const IndexedPicture& user,
-                  const IndexedPicture& reference) {
-  if (work.options.IgnorePalette || user.Palette == reference.Palette) return true;
-  for (int entry = 0; entry < 256; ++entry) {
-    const std::string theirs = Colour(user.Palette, entry);
-    const std::string ours = Colour(reference.Palette, entry);
-    if (theirs == ours) continue;
-    return Refuse(work, name,
-                  "palette entry " + std::to_string(entry) + " is " + theirs + " where the conversion wrote " +
-                      ours + ": its colours cannot be stored (--ignore-palette packs the indices anyway)");
+// The storage format of the image each pixel of a row shows (owners as
+// PictureCoverage::Row gives them, images from first to end), 0 where none
+// lies.
+void RowFormats(const std::int32_t* owners, std::int32_t first, std::int32_t end,
+                const std::vector<std::uint8_t>& image_formats, std::size_t width, std::uint8_t* formats) {
+  std::memset(formats, 0, width);
+  for (std::int32_t x = first; x < end; ++x) {
+    if (owners[x] >= 0) formats[x] = image_formats[static_cast<std::size_t>(owners[x])];
   }
-  return true;
 }
 
-// Takes what one picture shows of each visible image pixel, row by row.
+// Takes what one picture shows of each visible image pixel, a row of the
+// user's picture and of the conversion's at a time: each row's colours are
+// resolved to the archive's indices, and each run of an image's pixels goes
+// to the image's edits. Neither picture is held whole.
 bool TakePicture(PackWork& work, const ReferencePicture& reference) {
   const std::string name = PictureName(work, reference);
   // What the conversion wrote lies in the private directory, the current one.
-  std::string written;
-  ReadOnlyFile conversion_file;
-  if (!conversion_file.Open(reference.Name) || !conversion_file.ReadAll(written)) {
+  const std::string own_failure = "the conversion's own picture cannot be read back";
+  BytesOfFile own_file;
+  if (!own_file.Open(reference.Name)) {
     return Refuse(work, work.source.ArchiveName, "the conversion's own pictures cannot be read back (" + Cause() + ")");
   }
-  conversion_file.Close();
-  const IndexedPicture ours = ReadPcxPicture(written);
-  if (!ours.Ok) return Refuse(work, name, "the conversion's own picture cannot be read back");
-  ReadOnlyFile picture_file;
-  if (!picture_file.Open(JoinDosPath(work.source.PictureDirectory, name))) {
+  std::string why;
+  const std::unique_ptr<PictureReader> ours = OpenPcxPicture(own_file, why);
+  if (ours == nullptr || !ours->Header().Indexed || ours->Header().Palette.size() != 4 * 256) {
+    return Refuse(work, name, own_failure);
+  }
+  ours->TakeIndicesOnly();
+  const std::int32_t width = ours->Header().Width;
+  const std::int32_t height = ours->Header().Height;
+  BytesOfFile user_file;
+  if (!user_file.Open(JoinDosPath(work.source.PictureDirectory, name))) {
     if (ErrorCode == kErrFileNotFound) {
       ++work.missing;
       return true;
     }
-    if (picture_file.NotRegular()) return Refuse(work, name, "not a regular file");
+    if (user_file.NotRegular()) return Refuse(work, name, "not a regular file");
     return Refuse(work, name, "cannot be read: " + Cause());
   }
-  const std::uint64_t largest = LargestPictureFile(work, ours.Width, ours.Height);
-  if (picture_file.Size() > largest) {
+  const std::uint64_t largest = LargestPictureFile(work, width, height);
+  if (user_file.Size() > largest) {
     return Refuse(work, name,
-                  "the file is " + std::to_string(picture_file.Size()) + " bytes, more than a picture of " +
-                      std::to_string(ours.Width) + " x " + std::to_string(ours.Height) + " can take");
+                  "the file is " + std::to_string(user_file.Size()) + " bytes, more than a picture of " +
+                      std::to_string(width) + " x " + std::to_string(height) + " can take");
   }
-  std::string bytes;
-  if (!picture_file.ReadAll(bytes)) return Refuse(work, name, "cannot be read: " + Cause());
-  picture_file.Close();
-  // A picture left as the conversion wrote it is read once.
-  const bool as_written = work.options.Format != PictureFormat::Png && bytes == written;
-  std::string().swap(written);
-  const IndexedPicture read_user = as_written ? IndexedPicture{}
-                                   : work.options.Format == PictureFormat::Png ? ReadPngPicture(bytes)
-                                                                               : ReadPcxPicture(bytes);
-  std::string().swap(bytes);
-  const IndexedPicture& user = as_written ? ours : read_user;
-  if (!user.Ok) return Refuse(work, name, user.NotPalette ? user.Error : "cannot be read: " + user.Error);
-  if (user.Width != ours.Width || user.Height != ours.Height) {
-    return Refuse(work, name,
-                  "the picture is " + std::to_string(user.Width) + " x " + std::to_string(user.Height) +
-                      ", the conversion writes " + std::to_string(ours.Width) + " x " +
-                      std::to_string(ours.Height));
+  // A picture left as the conversion wrote it is only compared.
+  const bool as_written = work.options.Format != PictureFormat::Png && SameBytes(user_file, own_file);
+  std::unique_ptr<PictureReader> user;
+  if (!as_written) {
+    user = work.options.Format == PictureFormat::Png ? OpenPngPicture(user_file, why) : OpenPcxPicture(user_file, why);
+    if (user == nullptr) return Refuse(work, name, Unreadable(user_file, why));
+    // The size is known from the header, before any pixel is read.
+    if (user->Header().Width != width || user->Header().Height != height) {
+      return Refuse(work, name,
+                    "the picture is " + std::to_string(user->Header().Width) + " x " +
+                        std::to_string(user->Header().Height) + ", the conversion writes " + std::to_string(width) +
+                        " x " + std::to_string(height) + ": give it back that size (it was cropped or scaled)");
+    }
+    if (work.options.IgnorePalette && !user->Header().Indexed) {
+      return Refuse(work, name,
+                    "it is " + user->Header().Kind +
+                        ", which holds colours and no palette indices: pack it without --ignore-palette");
+    }
   }
-  if (!CheckPalette(work, name, user, ours)) return false;
 
   const PictureCoverage coverage(reference);
-  if (coverage.Width() != ours.Width || coverage.Height() != ours.Height) {
+  if (coverage.Width() != width || coverage.Height() != height) {
     return Refuse(work, name, "the conversion's geometry does not match its own picture");
   }
-  const std::size_t width = static_cast<std::size_t>(user.Width);
-  const auto where = [](std::size_t column, std::size_t row) {
-    return std::to_string(column) + ", " + std::to_string(row);
+  std::vector<std::uint8_t> image_formats(reference.Images.size(), 0);
+  for (std::size_t index = 0; index < reference.Images.size(); ++index) {
+    image_formats[index] = work.images.at(reference.Images[index].ImagePosition)->Header.Format;
+  }
+  std::uint8_t palette[768];
+  for (int entry = 0; entry < 256; ++entry) std::memcpy(palette + 3 * entry, &ours->Header().Palette[4 * entry], 3);
+  const PictureHeader none;
+  PixelResolver resolver(palette, reference.Transparent, work.options.IgnorePalette,
+                         user != nullptr ? user->Header() : none);
+  const std::size_t columns = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> resolved(columns);
+  std::vector<std::uint8_t> formats(columns);
+  std::vector<std::int32_t> owners(columns);
+  std::vector<std::uint32_t> sources(columns);
+
+  // The images' pixels of a row from column to stop, a run of one image's
+  // pixels at a time, to the image's edits.
+  const auto take_images = [&](std::size_t row, const std::uint8_t* shown, const std::uint8_t* converted,
+                               std::size_t column, std::size_t stop) {
+    while (column < stop) {
+      const std::int32_t owner = owners[column];
+      std::size_t end = column + 1;
+      if (owner < 0) {
+        while (end < stop && owners[end] < 0) ++end;
+        column = end;
+        continue;
+      }
+      const std::uint32_t first = sources[column];
+      while (end < stop && owners[end] == owner && sources[end] == first + (end - column)) ++end;
+      const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
+      std::size_t clash = 0;
+      std::string earlier;
+      if (!work.edits.Take(position, first, shown + column, converted + column, end - column, name, clash, earlier)) {
+        return Refuse(work, name,
+                      ImageLabel(work, position) + " shows differently here and on " + earlier + " (pixel " +
+                          std::to_string(column + clash) + ", " + std::to_string(row) +
+                          "): paint it alike on both pictures");
+      }
+      column = end;
+    }
+    return true;
   };
-  std::vector<std::int32_t> owners(width);
-  std::vector<std::uint32_t> sources(width);
-  for (std::size_t row = 0; row < static_cast<std::size_t>(user.Height); ++row) {
-    const std::uint8_t* const shown = user.Pixels.data() + row * width;
-    const std::uint8_t* const converted = ours.Pixels.data() + row * width;
+
+  PictureRow own_row;
+  PictureRow user_row;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+    if (!ours->NextRow(own_row)) return Refuse(work, name, own_failure);
+    const std::uint8_t* const converted = own_row.Indices;
     std::int32_t row_first = 0;
     std::int32_t row_end = 0;
     coverage.Row(static_cast<std::int32_t>(row), owners.data(), sources.data(), row_first, row_end);
-    // Taken a run at a time, in the order of the row: a run of pixels on
-    // no image, or of one image's pixels. A run with a fault is gone
-    // through again pixel by pixel to name its first faulty pixel.
-    const auto off_images = [&](std::size_t begin, std::size_t end) {
-      // A picture left as written shows on the margins what the conversion wrote.
-      if (shown == converted || std::memcmp(shown + begin, converted + begin, end - begin) == 0) return true;
-      while (shown[begin] == converted[begin]) ++begin;
-      return Refuse(work, name,
-                    "pixel (" + where(begin, row) +
-                        ") lies on no image: margins, frames and empty cells are not stored in the archive");
-    };
-    const auto on_images = [&](std::size_t column, std::size_t stop) {
-      while (column < stop) {
-        const std::int32_t owner = owners[column];
-        std::size_t end = column + 1;
-        if (owner < 0) {
-          while (end < stop && owners[end] < 0) ++end;
-          if (!off_images(column, end)) return false;
-          column = end;
-          continue;
-        }
-        const std::uint32_t first = sources[column];
-        while (end < stop && owners[end] == owner && sources[end] == first + (end - column)) ++end;
-        const std::uint32_t position = reference.Images[static_cast<std::size_t>(owner)].ImagePosition;
-        std::size_t clash = 0;
-        std::string earlier;
-        if (!work.edits.Take(position, first, shown + column, converted + column, end - column, name, clash, earlier)) {
-          return Refuse(work, name,
-                        ImageLabel(work, position) + " shows differently here and on " + earlier + " (pixel " +
-                            where(column + clash, row) + ")");
-        }
-        column = end;
-      }
-      return true;
-    };
-    // The parts left and right of the row's images at once.
+    const std::uint8_t* shown = converted;
+    std::size_t good = columns;
+    if (!as_written) {
+      if (!user->NextRow(user_row)) return Refuse(work, name, Unreadable(user_file, user->Error()));
+      // Pixels on no image must show what the conversion wrote there; the
+      // resolver refuses any other.
+      RowFormats(owners.data(), row_first, row_end, image_formats, columns, formats.data());
+      good = resolver.Resolve(static_cast<std::int32_t>(row), user_row, converted, formats.data(), resolved.data());
+      shown = resolved.data();
+    }
     const std::size_t first = static_cast<std::size_t>(row_first);
-    const std::size_t end = static_cast<std::size_t>(row_end);
-    if (!off_images(0, first) || !on_images(first, end) || !off_images(end, width)) return false;
+    const std::size_t end = std::min(static_cast<std::size_t>(row_end), good);
+    if (first < end && !take_images(row, shown, converted, first, end)) return false;
+    if (good < columns) {
+      // How the refusal is worded may depend on rows further down.
+      for (std::size_t below = row + 1; below < static_cast<std::size_t>(height) && resolver.WantsMoreRows(); ++below) {
+        if (!ours->NextRow(own_row) || !user->NextRow(user_row)) break;
+        resolver.Look(user_row, own_row.Indices);
+      }
+      return Refuse(work, name, resolver.Refusal());
+    }
   }
   return true;
 }
@@ -266,7 +295,7 @@ bool SameHeader(const ImageHeaderRecord& a, const ImageHeaderRecord& b) {
          a.WidthCode == b.WidthCode && a.Format == b.Format;
 }
 
-bool SameBytes(ReadOnlyFile& a, std::uint64_t a_at, ReadOnlyFile& b, std::uint64_t b_at, std::uint64_t count) {
+bool SameBytesAt(ReadOnlyFile& a, std::uint64_t a_at, ReadOnlyFile& b, std::uint64_t b_at, std::uint64_t count) {
   constexpr std::size_t kPiece = 64 * 1024;
   std::vector<unsigned char> one(kPiece);
   std::vector<unsigned char> two(kPiece);
@@ -320,7 +349,7 @@ bool CheckReadBack(PackWork& work, ReadOnlyFile& archive) {
     if (work.anew.count(was.Position) != 0) return false;
     const std::uint64_t length = was.DataEnd - was.Position;
     if (image.Position > archive.Size() || archive.Size() - image.Position < length ||
-        !SameBytes(archive, image.Position, work.original, was.Position, length)) {
+        !SameBytesAt(archive, image.Position, work.original, was.Position, length)) {
       return false;
     }
     image.DataEnd = image.Position + static_cast<std::uint32_t>(length);

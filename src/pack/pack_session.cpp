@@ -19,7 +19,7 @@ PackSession session;
 }  // namespace
 
 std::string PackPrivateDirectory() {
-  if (session.directory.empty()) session.directory = MakePrivateDirectory();
+  if (session.directory.empty()) session.directory = MakePrivateDirectory("pack");
   return session.directory;
 }
 

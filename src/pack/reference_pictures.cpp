@@ -49,6 +49,7 @@ bool WriteAndObserve(const FinishedPage& page) {
   picture.Name = FormOutputName();
   PlanPicture(page.Width, page.Height);
   picture.Plan = PicturePlan;
+  picture.Transparent = page.Transparent;
   if (run.promoted) {
     picture.Images = run.canvas;
   } else {

@@ -24,6 +24,7 @@ struct PlacedImage {
 struct ReferencePicture {
   std::string Name;  // as the conversion names it
   PicturePlanRecord Plan;             // the page's place on the picture
+  bool Transparent = false;           // palette entry 255 is the transparent pixel
   std::vector<PlacedImage> Images;    // in copy order: a later one covers an earlier
 };
 

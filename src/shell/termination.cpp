@@ -102,6 +102,13 @@ void AbortProgram() {
   throw ending;
 }
 
+void AbortAfterItsLine() {
+  RunEnding ending;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = 1;
+  throw ending;
+}
+
 void AbortOnSignal(int signal_number) {
   ProcessClearPendingSignal();
   RunEnding ending;

@@ -290,15 +290,21 @@ TEST(FailurePaths, TheListingNamesTheFailureAndGoesOnLeavingNothingOpen) {
   EXPECT_EQ(dir.List(), std::vector<std::string>{"cut.tlb"});
 }
 
+// Two archives, alw00 converted (its pictures are as written) and zbad cut
+// short, for packing.
+void WritePackPair(const TempDir& dir) {
+  dir.Write("alw00.tlb", OwnSizeArchive(2, 8, 4, 5));
+  dir.Write("zbad.tlb", CutArchive());
+  ASSERT_EQ(RunProgram(dir.path(), {"alw00"}).status, 0);
+}
+
 // A conversion that fails inside --pack refuses its archive alone: the
 // archives before and after it are packed and put in place, its line names
 // it, and the private directory goes.
 TEST(FailurePaths, PackingGoodAndBadPutsGoodInPlaceAndNamesBad) {
   TempDir dir;
   TempDir temporary;
-  dir.Write("alw00.tlb", OwnSizeArchive(2, 8, 4, 5));
-  dir.Write("zbad.tlb", CutArchive());
-  ASSERT_EQ(RunProgram(dir.path(), {"alw00"}).status, 0);
+  WritePackPair(dir);
   setenv("TMPDIR", temporary.path().c_str(), 1);
   const ProgramRunResult run = RunProgram(dir.path(), {"--pack", "alw00", "zbad"});
   unsetenv("TMPDIR");
@@ -316,9 +322,7 @@ TEST(FailurePaths, PackingGoodAndBadPutsGoodInPlaceAndNamesBad) {
 TEST(FailurePaths, APackThatFailsMidConversionLeavesNothingOpen) {
   TempDir dir;
   TempDir temporary;
-  dir.Write("alw00.tlb", OwnSizeArchive(2, 8, 4, 5));
-  dir.Write("zbad.tlb", CutArchive());
-  ASSERT_EQ(RunProgram(dir.path(), {"alw00"}).status, 0);
+  WritePackPair(dir);
   setenv("TMPDIR", temporary.path().c_str(), 1);
   const int descriptors = OpenDescriptors();
   {

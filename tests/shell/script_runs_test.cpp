@@ -7,24 +7,12 @@
 #include <functional>
 
 #include "support/program_run.h"
+#include "support/script_archives.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
 
 namespace {
 
-std::string OwnSizeArchive(int images, int width = 8, int height = 2) {
-  TlbSet set;
-  for (int i = 0; i < images; ++i) {
-    set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(width, height, i + 1), width, height));
-  }
-  return AsString(BuildSingleSetTlb(set));
-}
-
-// Two images, the file cut inside the second's pixels.
-std::string TruncatedArchive() {
-  const std::string whole = OwnSizeArchive(2, 16, 4);
-  return whole.substr(0, whole.size() - 9);
-}
 
 // A small archive whose one image decodes to 64,000 bytes (all transparent,
 // so its stored runs take a few hundred).

@@ -28,22 +28,21 @@ void Limit(int resource, long value) {
   setrlimit(resource, &limit);
 }
 
-}  // namespace
-
-StartedProgram StartProgram(const std::string& work_dir, const std::vector<std::string>& args,
-                            const ProgramRunSetup& setup) {
+// Starts file with argv (argv[0] included) as set up; a file without "/" is
+// looked up on PATH.
+StartedProgram StartExecutable(const std::string& file, const std::string& work_dir,
+                               const std::vector<std::string>& args, const ProgramRunSetup& setup) {
   StartedProgram started;
   started.out_name = MakeCaptureFile("/tmp/nevrath-run-out-XXXXXX");
   started.err_name = MakeCaptureFile("/tmp/nevrath-run-err-XXXXXX");
   started.in_name = MakeCaptureFile("/tmp/nevrath-run-in-XXXXXX");
   WriteWholeFile(started.in_name, setup.input);
 
-  std::vector<std::string> copies = setup.wrapper;
-  copies.push_back(setup.wrapper.empty() ? std::string("nevrath") : std::string(NEVRATH_BINARY));
-  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<std::string> copies = args;
   std::vector<char*> argv;
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = setup.environment;
 
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -59,23 +58,30 @@ StartedProgram StartProgram(const std::string& work_dir, const std::vector<std::
     // the program's alone.
     close_range(3, ~0U, 0);
     if (chdir(work_dir.c_str()) != 0) _exit(126);
+    for (std::string& setting : environment) putenv(setting.data());
     if (setup.file_size_limit > 0) {
       signal(SIGXFSZ, SIG_IGN);
       Limit(RLIMIT_FSIZE, setup.file_size_limit);
     }
     if (setup.address_space_limit > 0) Limit(RLIMIT_AS, setup.address_space_limit);
     if (setup.open_files_limit > 0) Limit(RLIMIT_NOFILE, setup.open_files_limit);
-    for (const std::string& variable : setup.environment) putenv(const_cast<char*>(variable.c_str()));
     alarm(static_cast<unsigned>(setup.time_limit_seconds));  // stays set across exec
-    if (setup.wrapper.empty()) {
-      execv(NEVRATH_BINARY, argv.data());
-    } else {
-      execvp(argv[0], argv.data());
-    }
+    execvp(file.c_str(), argv.data());
     _exit(127);
   }
   started.pid = child;
   return started;
+}
+
+}  // namespace
+
+StartedProgram StartProgram(const std::string& work_dir, const std::vector<std::string>& args,
+                            const ProgramRunSetup& setup) {
+  // Through the wrapper, the program's path is the wrapper's last word.
+  std::vector<std::string> argv = setup.wrapper;
+  argv.push_back(setup.wrapper.empty() ? std::string("nevrath") : std::string(NEVRATH_BINARY));
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartExecutable(setup.wrapper.empty() ? std::string(NEVRATH_BINARY) : argv.front(), work_dir, argv, setup);
 }
 
 ProgramRunResult WaitForProgram(StartedProgram& started) {
@@ -94,6 +100,12 @@ ProgramRunResult WaitForProgram(StartedProgram& started) {
 ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::string>& args,
                             const ProgramRunSetup& setup) {
   StartedProgram started = StartProgram(work_dir, args, setup);
+  return WaitForProgram(started);
+}
+
+ProgramRunResult RunCommand(const std::string& work_dir, const std::vector<std::string>& command,
+                            const ProgramRunSetup& setup) {
+  StartedProgram started = StartExecutable(command.at(0), work_dir, command, setup);
   return WaitForProgram(started);
 }
 

@@ -16,7 +16,7 @@ struct ProgramRunSetup {
   // Standard output goes to this file (such as /dev/full) instead of being
   // captured.
   std::string output_file;
-  std::vector<std::string> environment;  // "NAME=value", set for the run
+  std::vector<std::string> environment;  // "NAME=value" set for the run, over the test's own
   // Run through this command, which runs the program with the arguments
   // it is given last (a shell that mounts a file system first).
   std::vector<std::string> wrapper;
@@ -30,6 +30,11 @@ struct ProgramRunResult {
 };
 
 ProgramRunResult RunProgram(const std::string& work_dir, const std::vector<std::string>& args,
+                            const ProgramRunSetup& setup = {});
+
+// Another program run the same way: command[0] is its path, or its name to
+// be found on PATH.
+ProgramRunResult RunCommand(const std::string& work_dir, const std::vector<std::string>& command,
                             const ProgramRunSetup& setup = {});
 
 // The same, started and waited for apart, for a test that acts while the
