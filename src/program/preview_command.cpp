@@ -6,7 +6,6 @@
 // directory of the run under the system's temporary directory, so nothing
 // is written beside the archives (which may lie on read-only media), and
 // everything there is removed at every ending.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 #include "terminal/terminal_query.h"
 
 namespace {
@@ -83,9 +83,8 @@ void FinishSheet(ContactSheet& sheet, const ProgramOptions& options) {
   if (ErrorCode != 0) EndWithLine(file + ": cannot be written: " + FailureWords(ErrorCode));
   if (!Startup.Quiet) {
     const std::int64_t count = sheet.Pictures();
-    std::printf("%s: %lld picture%s\n", ShownOnOneLine(file).c_str(), static_cast<long long>(count),
-                count == 1 ? "" : "s");
-    std::fflush(stdout);
+    WriteStandardOutput(ShownOnOneLine(file) + ": " + std::to_string(count) + " picture" + (count == 1 ? "" : "s") +
+                        "\n");
   }
 }
 

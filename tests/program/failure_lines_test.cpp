@@ -171,6 +171,7 @@ std::vector<LineCase> Cases() {
       {"the JSON listing", {"--list", "--json", "own1"}}, {"the listing", {"--list", "own1"}},
       {"--help", {"--help"}},                              {"--version", {"--version"}},
       {"the pack summary", {"--pack", "own1"}},            {"a conversion's screens", {"own1"}},
+      {"--show's pictures", {"--show=symbols", "own1"}},   {"the contact sheet's line", {"--contact-sheet=s.png", "own1"}},
   };
   for (const auto& [what, arguments] : full_outputs) {
     cases.push_back({what,
