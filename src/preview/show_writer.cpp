@@ -17,7 +17,7 @@ namespace {
 void WriteOut(const std::string& bytes) { WriteStandardOutput(bytes); }
 
 bool ShowPicture(const FinishedPage& page) {
-  if (PlanPicture(page.Width, page.Height) != PlannedPicture::Planned) return false;
+  if (PlanPicture(page.Width, page.Height) == PlannedPicture::NoPixels) return false;
   const ShowGeometry geometry =
       PlanShow(PicturePlan.Width, PicturePlan.Height, ShowSettings.Mode, ShowSettings.Terminal);
   const ScaledPage scaled = ReadScaledPage(page, geometry.ScaledWidth, geometry.ScaledHeight);

@@ -111,6 +111,25 @@ TEST(PreviewRuns, ShowNamesFollowTheFormatAndTellANarrowTerminal) {
   EXPECT_EQ(Lines(run.out).at(1).find("(drawn smaller"), std::string::npos);
 }
 
+// A page taller than a PCX can be (a window image far up: 320 x 65551) is
+// drawn and put on the sheet as a PNG would hold it, not left out unsaid.
+TEST(PreviewRuns, APageTallerThanAPcxIsShownAndPutOnTheSheet) {
+  TempDir dir;
+  TlbSet set;
+  for (int n = 0; n < 2; ++n) {
+    set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(4, 32767, n), 4, 32767, 0,
+                                      n == 0 ? std::int16_t{-32768} : std::int16_t{0}));
+  }
+  dir.Write("bac1.tlb", AsString(BuildSingleSetTlb(set)));
+  ProgramRunResult run = RunWithTemp(dir, {"--show=symbols", "bac1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(NameLines(run.out), (std::vector<std::string>{"bac10001.pcx: 320 x 65551", "bac10002.pcx: 320 x 32783"}));
+  run = RunWithTemp(dir, {"--contact-sheet=sheet.png", "bac1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "sheet.png: 2 pictures\n");
+  EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+}
+
 TEST(PreviewRuns, ShowOutsideATerminalIsAUsageError) {
   TempDir dir;
   dir.Write("art1.tlb", OwnSizeArchive(1));
