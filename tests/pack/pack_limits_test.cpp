@@ -48,8 +48,8 @@ std::string LargeImagesArchive(int count) {
   return AsString(BuildSingleSetTlb(set));
 }
 
-void Convert(const TempDir& dir, const std::string& name) {
-  ASSERT_EQ(RunProgram(dir.path(), {"-q", name}).status, 0);
+void Convert(const TempDir& dir, const std::string& name, const char* format = "pcx") {
+  ASSERT_EQ(RunProgram(dir.path(), {"-q", "--format", format, name}).status, 0);
 }
 
 // The first run of the picture's data: a run of 7 becomes a run of 9.
@@ -75,6 +75,7 @@ struct LimitCase {
   int status;
   const char* out;
   const char* err;
+  bool png = false;  // the pictures are PNG (--format png)
 };
 
 TEST(PackLimits, MemoryStaysBoundedAndRunningOutIsAnErrorReport) {
@@ -92,14 +93,20 @@ TEST(PackLimits, MemoryStaysBoundedAndRunningOutIsAnErrorReport) {
          dir.Write("own.tlb", LargeImagesArchive(8));
          Convert(dir, "own");
        },
-       256 * kMiB, 0, "own.tlb: 7 images kept, 0 re-encoded -> packed/own.tlb\n", ""},
+       64 * kMiB, 0, "own.tlb: 7 images kept, 0 re-encoded -> packed/own.tlb\n", ""},
       {"one of them edited is stored anew with the others held by none",
        [](const TempDir& dir) {
          dir.Write("own.tlb", LargeImagesArchive(8));
          Convert(dir, "own");
          EditFirstRun(dir, "own00003.pcx");
        },
-       256 * kMiB, 0, "own.tlb: 6 images kept, 1 re-encoded -> packed/own.tlb\n", ""},
+       64 * kMiB, 0, "own.tlb: 6 images kept, 1 re-encoded -> packed/own.tlb\n", ""},
+      {"their PNG pictures are each read a row at a time",
+       [](const TempDir& dir) {
+         dir.Write("own.tlb", LargeImagesArchive(8));
+         Convert(dir, "own", "png");
+       },
+       64 * kMiB, 0, "own.tlb: 7 images kept, 0 re-encoded -> packed/own.tlb\n", "", true},
       {"memory that runs out names the archive",
        [](const TempDir& dir) {
          dir.Write("own.tlb", LargeImagesArchive(2));
@@ -113,7 +120,9 @@ TEST(PackLimits, MemoryStaysBoundedAndRunningOutIsAnErrorReport) {
     TempDir dir;
     TempDir temporary;
     c.prepare(dir);
-    const ProgramRunResult run = RunProgram(dir.path(), {"--pack", "-q", "*"}, Limited(temporary, c.address_space));
+    std::vector<std::string> arguments = {"--pack", "-q", "*"};
+    if (c.png) arguments.insert(arguments.begin() + 1, {"--format", "png"});
+    const ProgramRunResult run = RunProgram(dir.path(), arguments, Limited(temporary, c.address_space));
     EXPECT_EQ(run.signal_number, 0);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
