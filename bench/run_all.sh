@@ -121,7 +121,7 @@ while read -r tag kind rest; do
       ;;
     packmem)
       unedited_kib=$1 edited_kib=$2
-      printf 'packing 20 images of 1020 x 32767: peak %s MiB unedited, %s MiB with one edited (goal: under 64 MiB): %s, %s\n' \
+      printf 'packing 20 images of 1020 x 32767: peak %s MiB unedited, %s MiB with one edited (the largest of its four saves; goal: under 64 MiB): %s, %s\n' \
         "$(mib "$unedited_kib")" "$(mib "$edited_kib")" "$(verdict "$unedited_kib < 65536")" "$(verdict "$edited_kib < 65536")"
       ;;
     picker)
