@@ -12,6 +12,7 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
+#include "files/host_writes.h"
 
 namespace {
 
@@ -20,22 +21,6 @@ constexpr std::size_t kCopyPiece = 256 * 1024;
 bool Fail(const std::string& host) {
   ErrorCode = DosErrorFromHost(errno, host);
   return false;
-}
-
-bool WriteAll(int fd, const void* bytes, std::size_t count) {
-  const char* at = static_cast<const char*>(bytes);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t put = write(fd, at + done, count - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) return Fail("");
-    if (put <= 0) {
-      ErrorCode = kErrShortWrite;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 }  // namespace
@@ -54,7 +39,7 @@ bool NewFile::Create(const std::string& dos_path) {
 
 bool NewFile::Write(const void* bytes, std::size_t count) {
   ErrorCode = 0;
-  return WriteAll(fd_, bytes, count);
+  return WriteWholeToHost(fd_, bytes, count);
 }
 
 bool NewFile::CopyFrom(ReadOnlyFile& source, std::uint64_t at, std::uint64_t count) {
@@ -63,7 +48,7 @@ bool NewFile::CopyFrom(ReadOnlyFile& source, std::uint64_t at, std::uint64_t cou
   while (count > 0) {
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, piece.size()));
     if (source.Read(at, piece.data(), take) != take) return false;
-    if (!WriteAll(fd_, piece.data(), take)) return false;
+    if (!WriteWholeToHost(fd_, piece.data(), take)) return false;
     at += take;
     count -= take;
   }
@@ -129,11 +114,7 @@ std::uint64_t ScratchFile::Append(const void* bytes, std::size_t count) {
     const ssize_t put = pwrite(fd_, from + done, count - done, static_cast<off_t>(at + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      if (put < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
-        Fail("");
-      } else {
-        ErrorCode = kErrShortWrite;
-      }
+      ErrorCode = WriteErrorFromHost(put < 0 ? errno : 0);
       break;
     }
     done += static_cast<std::size_t>(put);

@@ -11,6 +11,7 @@
 #include "files/error_code.h"
 #include "files/fs_ops.h"
 #include "files/file_store.h"
+#include "files/host_writes.h"
 #include "files/process_id.h"
 #include "files/slot_storage.h"
 #include "files/work_directory.h"
@@ -168,13 +169,6 @@ Slot* SlotAllowing(int slot, bool (*allowed)(SlotMode), std::uint8_t refusal) {
   return s;
 }
 
-std::uint8_t WriteError(int host_errno) {
-  if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) {
-    return kErrShortWrite;
-  }
-  return DosErrorFromHost(host_errno, "");
-}
-
 // Repeats a positioned transfer until count bytes, a transfer that moves
 // nothing (the end of the file, or a full disk) or an error (host_errno).
 template <typename Buffer, typename Transfer>
@@ -277,7 +271,7 @@ bool Flush(Slot& s) {
   SettleCut(s);
   std::uint64_t size = 0;
   if (HostSize(s, size)) s.size = size;
-  ErrorCode = WriteError(host_errno);
+  ErrorCode = WriteErrorFromHost(host_errno);
   return false;
 }
 
@@ -389,7 +383,7 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
     s.position += done;
     if (s.position > s.size) s.size = s.position;
     EmptyWindowAt(s, s.position);
-    if (done < wanted) ErrorCode = WriteError(host_errno);
+    if (done < wanted) ErrorCode = WriteErrorFromHost(host_errno);
     return;
   }
   // Move the window here. A write-only slot never moves backwards (it cannot
@@ -659,7 +653,7 @@ void CloseHost(Slot& s) {
   // A replacement closed before it was finished never takes the place.
   if (!s.replace_temp.empty()) unlink(s.replace_temp.c_str());
   Release(s);
-  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
+  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteErrorFromHost(host_errno);
 }
 
 }  // namespace
@@ -782,7 +776,7 @@ void SlotFinishReplacement(int slot) {
     return;
   }
   if (fsync(s->fd) != 0) {
-    ErrorCode = WriteError(errno);
+    ErrorCode = WriteErrorFromHost(errno);
     CloseHost(*s);
     return;
   }
