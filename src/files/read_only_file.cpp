@@ -88,12 +88,6 @@ std::size_t ReadOnlyFile::ReadFromFile(std::uint64_t at, void* into, std::size_t
   return done;
 }
 
-bool ReadOnlyFile::ReadAll(std::string& bytes) {
-  bytes.resize(static_cast<std::size_t>(size_));
-  bytes.resize(Read(0, bytes.data(), bytes.size()));
-  return ErrorCode == 0;
-}
-
 void ReadOnlyFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -25,8 +25,6 @@ class ReadOnlyFile {
   // row of pixels) are served from a window of the file read ahead, so a
   // walk of many of them costs few system calls.
   std::size_t Read(std::uint64_t at, void* into, std::size_t count);
-  // The whole file (sizes are checked by the caller before).
-  bool ReadAll(std::string& bytes);
   void Close();
 
  protected:
