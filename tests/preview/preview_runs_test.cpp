@@ -2,6 +2,7 @@
 // failure lines, -k and the exit statuses, and nothing left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -170,6 +171,30 @@ TEST(PreviewRuns, FailuresAsAConversionHasThem) {
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"a_good.tlb", "b_bad.tlb", "c_good.tlb", "tmp"}));
     EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+  }
+}
+
+// A preview killed while it ran leaves its private directory; the next run
+// of its kind removes it once its lock can be taken, and leaves the others.
+TEST(PreviewRuns, ThePrivateDirectoryOfAKilledRunIsRemovedByTheNext) {
+  for (const std::string kind : {"show", "sheet"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    dir.Write("art1.tlb", OwnSizeArchive(1));
+    dir.MakeDir("tmp");
+    for (const std::string left : {"show", "sheet", "pack"}) {
+      const std::string name = "tmp/nevrath-" + left + "-dead01";
+      dir.MakeDir(name);
+      dir.Write(name + "/lock", std::string());
+      dir.Write(name + "/art10001.pcx", std::string(100, 'x'));
+    }
+    const ProgramRunResult run =
+        RunWithTemp(dir, kind == "show" ? std::vector<std::string>{"--show=symbols", "art1"}
+                                        : std::vector<std::string>{"--contact-sheet=sheet.png", "art1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> left = {"nevrath-pack-dead01", "nevrath-sheet-dead01", "nevrath-show-dead01"};
+    left.erase(std::find(left.begin(), left.end(), "nevrath-" + kind + "-dead01"));
+    EXPECT_EQ(dir.List("tmp"), left);
   }
 }
 
