@@ -78,13 +78,18 @@ std::string PictureName(const PackWork& work, const ReferencePicture& picture) {
 }
 
 // The most bytes a picture file of width x height in the run's format can
-// take: every pixel a run of its own, twice the padded rows of a PCX, or
-// the rows stored without compression and a generous allowance of chunks
-// in a PNG. A file larger than that is refused before it is read.
+// take, whatever kind of picture an editor saved it as: a 32-bit PCX with
+// every byte of its four padded planes a run of its own, or a 16-bit RGBA
+// PNG whose rows are stored without compression, with a generous allowance
+// of chunks. A file larger than that is refused before it is read.
 std::uint64_t LargestPictureFile(const PackWork& work, std::int32_t width, std::int32_t height) {
-  const std::uint64_t pixels = (static_cast<std::uint64_t>(width) + 2) * static_cast<std::uint64_t>(height);
-  if (work.options.Format == PictureFormat::Png) return pixels + pixels / 64 + (std::uint64_t{1} << 20);
-  return 128 + 2 * pixels + 769 + 4096;
+  const std::uint64_t columns = static_cast<std::uint64_t>(width);
+  const std::uint64_t rows = static_cast<std::uint64_t>(height);
+  if (work.options.Format == PictureFormat::Png) {
+    const std::uint64_t stored = (8 * columns + 1) * rows;  // a filter byte, then 8 bytes a pixel
+    return stored + stored / 64 + (std::uint64_t{1} << 20);
+  }
+  return 128 + 4 * 2 * (columns + 1) * rows + 769 + 4096;
 }
 
 // Why a picture's reader gave up, as the refusal says it: the file's read

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/pcx_reader.h"
+#include "support/picture_fixtures.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
@@ -128,6 +130,63 @@ TEST(PackLimits, MemoryStaysBoundedAndRunningOutIsAnErrorReport) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(temporary.List(), std::vector<std::string>{});
+  }
+}
+
+// Pictures saved in the largest kinds the packer reads are within the
+// bound of their size: a 32-bit PCX and a 16-bit RGBA PNG of a noisy image,
+// unedited (every colour the one the conversion wrote), pack back byte for
+// byte.
+TEST(PackLimits, TheLargestKindsOfPictureAreWithinTheBoundOfTheirSize) {
+  constexpr int kWidth = 1020;
+  constexpr int kHeight = 2000;
+  std::vector<std::uint8_t> noise(std::size_t{kWidth} * kHeight);
+  unsigned seed = 7;
+  for (std::uint8_t& pixel : noise) {
+    seed = seed * 1103515245u + 12345u;
+    pixel = static_cast<std::uint8_t>((seed >> 16) % 255);
+  }
+  TlbSet set;
+  set.images.push_back(MakeTlbImage(kTlbOpaquePlanar, noise, kWidth, kHeight));
+  const std::string archive = AsString(BuildSingleSetTlb(set));
+  for (const bool png : {false, true}) {
+    SCOPED_TRACE(png ? "16-bit RGBA PNG" : "32-bit PCX");
+    TempDir dir;
+    dir.Write("own.tlb", archive);
+    Convert(dir, "own");
+    const PcxPicture picture = ReadPcx(dir.Read("own00001.pcx"));
+    ASSERT_TRUE(picture.ok) << picture.error;
+    const std::vector<std::uint8_t> indices = picture.Indices();
+    std::vector<std::uint8_t> samples;
+    for (const std::uint8_t index : indices) {
+      for (int channel = 0; channel < 3; ++channel) {
+        const std::uint8_t value = picture.palette[3 * index + channel];
+        samples.push_back(value);
+        if (png) samples.push_back(value);  // 16 bits: value x 257
+      }
+      samples.push_back(255);
+      if (png) samples.push_back(255);
+    }
+    std::string saved;
+    if (png) {
+      PngFixture fixture;
+      fixture.width = kWidth;
+      fixture.height = kHeight;
+      fixture.colour_type = 6;
+      fixture.depth = 16;
+      fixture.rows = samples;
+      saved = PngFixtureBytes(fixture);
+      dir.Write("own00001.png", saved);
+    } else {
+      saved = ColourPcxBytes(kWidth, kHeight, samples, 4);
+      dir.Write("own00001.pcx", saved);
+    }
+    ASSERT_GT(saved.size(), 2u * (kWidth + 2) * kHeight) << "larger than a palette picture can be";
+    std::vector<std::string> arguments = {"--pack", "-q", "own"};
+    if (png) arguments.insert(arguments.begin() + 1, {"--format", "png"});
+    const ProgramRunResult run = RunProgram(dir.path(), arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(dir.Read("packed/own.tlb") == archive) << "packed back byte for byte";
   }
 }
 
