@@ -11,6 +11,7 @@
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 #   bench/pack_bench.sh          the batch packed with one edited picture per archive
+#   bench/pack_memory_bench.sh   an archive of 20 images of 1020 x 32767 packed: peak memory
 #   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1 and the machine's ceiling;
 #                                2,560 archives against 40;
 #                                20,000 archives among 200,000 names: peak memory
@@ -53,6 +54,9 @@ echo "== PNG pictures (bench/png_bench.sh)"
 bash "$root/bench/png_bench.sh" "$build"
 echo "== packing (bench/pack_bench.sh)"
 bash "$root/bench/pack_bench.sh" "$build"
+echo
+echo "== packing large images (bench/pack_memory_bench.sh)"
+bash "$root/bench/pack_memory_bench.sh" "$build"
 echo
 echo "== worker processes and batch sizes (bench/jobs_bench.sh)"
 bash "$root/bench/jobs_bench.sh" "$build"
@@ -114,6 +118,11 @@ while read -r tag kind rest; do
       ours_s=$1 convert_s=$3 ratio=$4
       printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (median of the pairs; goal: at most 2): %s\n' \
         "$ours_s" "$convert_s" "$ratio" "$(verdict "$ratio <= 2")"
+      ;;
+    packmem)
+      unedited_kib=$1 edited_kib=$2
+      printf 'packing 20 images of 1020 x 32767: peak %s MiB unedited, %s MiB with one edited (the largest of its four saves; goal: under 64 MiB): %s, %s\n' \
+        "$(mib "$unedited_kib")" "$(mib "$edited_kib")" "$(verdict "$unedited_kib < 65536")" "$(verdict "$edited_kib < 65536")"
       ;;
     picker)
       plain_s=$1 terminal_s=$3 ls_s=$4 count=${5:-5000}

@@ -15,6 +15,9 @@
 // every index as painted.
 //
 // Input: as for the convert target (the first byte picks the name).
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -63,6 +66,9 @@ int Pack(const std::string& name, bool ignore_palette = false) {
     ResetProgramState();
     OpenConsole();
     LoadSettings();
+    // The refusal's line goes to pack.err; a sanitizer's report stays on the
+    // fuzzer's own standard error, where the finding shows it.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(STDERR_FILENO))));
     if (std::freopen("pack.err", "w", stderr) == nullptr) FuzzCheckFailed("no pack.err");
     ForbidEndingInChild("packing an archive that converts");
     PackOptions options;

@@ -11,7 +11,8 @@
 # installed program meets (man-db and groff for the manual page,
 # bash-completion, zsh and fish for the completions, dpkg-dev for the Debian
 # package and its dependencies, debootstrap for a bare Debian to install the
-# package on); "bench" is "test"
+# package on), and unshare and mount (a full disk of a test's own); "bench"
+# is "test"
 # with GNU time; "fuzz" adds clang 14 and its libFuzzer and sanitizer runtimes
 # (the tests build the fuzz targets too).
 set -eu
@@ -19,7 +20,8 @@ want=(g++ cmake make pkg-config libncurses-dev libpng-dev zlib1g-dev nlohmann-js
       xfonts-base)
 if [ "${1:-build}" = test ] || [ "${1:-build}" = bench ]; then
   want+=(libgtest-dev googletest tmux ncurses-term xterm xvfb xdotool netpbm imagemagick python3-pil pngcheck
-         graphicsmagick optipng pngcrush man-db groff-base bash-completion zsh fish dpkg-dev debootstrap)
+         graphicsmagick optipng pngcrush man-db groff-base bash-completion zsh fish dpkg-dev debootstrap
+         util-linux mount)
 fi
 if [ "${1:-build}" = bench ]; then
   want+=(time)

@@ -11,6 +11,7 @@
 #include "files/error_code.h"
 #include "files/fs_ops.h"
 #include "files/file_store.h"
+#include "files/host_writes.h"
 #include "files/process_id.h"
 #include "files/slot_storage.h"
 #include "files/work_directory.h"
@@ -71,6 +72,9 @@ struct Slot {
 };
 
 constexpr std::uint32_t kFirstFill = 4096;
+
+// Whether the last read that came short (ErrorCode 99) was of a work file.
+bool end_of_file_in_work_file = false;
 
 // Fixed storage: the slots never allocate, whatever the file size. There
 // are more buffers than slots: a closed work file or the kept archive keeps
@@ -163,13 +167,6 @@ Slot* SlotAllowing(int slot, bool (*allowed)(SlotMode), std::uint8_t refusal) {
     return nullptr;
   }
   return s;
-}
-
-std::uint8_t WriteError(int host_errno) {
-  if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) {
-    return kErrShortWrite;
-  }
-  return DosErrorFromHost(host_errno, "");
 }
 
 // Repeats a positioned transfer until count bytes, a transfer that moves
@@ -274,7 +271,7 @@ bool Flush(Slot& s) {
   SettleCut(s);
   std::uint64_t size = 0;
   if (HostSize(s, size)) s.size = size;
-  ErrorCode = WriteError(host_errno);
+  ErrorCode = WriteErrorFromHost(host_errno);
   return false;
 }
 
@@ -369,7 +366,10 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     std::memcpy(buffer, s.window + skip, got);
     s.position += got;
   }
-  if (got < wanted) ErrorCode = kErrEndOfFile;
+  if (got < wanted) {
+    ErrorCode = kErrEndOfFile;
+    end_of_file_in_work_file = s.work_file;
+  }
   return static_cast<std::int32_t>(got);
 }
 
@@ -383,7 +383,7 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
     s.position += done;
     if (s.position > s.size) s.size = s.position;
     EmptyWindowAt(s, s.position);
-    if (done < wanted) ErrorCode = WriteError(host_errno);
+    if (done < wanted) ErrorCode = WriteErrorFromHost(host_errno);
     return;
   }
   // Move the window here. A write-only slot never moves backwards (it cannot
@@ -653,7 +653,7 @@ void CloseHost(Slot& s) {
   // A replacement closed before it was finished never takes the place.
   if (!s.replace_temp.empty()) unlink(s.replace_temp.c_str());
   Release(s);
-  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
+  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteErrorFromHost(host_errno);
 }
 
 }  // namespace
@@ -776,7 +776,7 @@ void SlotFinishReplacement(int slot) {
     return;
   }
   if (fsync(s->fd) != 0) {
-    ErrorCode = WriteError(errno);
+    ErrorCode = WriteErrorFromHost(errno);
     CloseHost(*s);
     return;
   }
@@ -797,6 +797,14 @@ void SlotClose(int slot) {
     return;
   }
   CloseHost(*s);
+}
+
+bool SlotEndOfFileWasWorkFile() { return end_of_file_in_work_file; }
+
+void SlotEndOfFile(int slot) {
+  ErrorCode = kErrEndOfFile;
+  const Slot* s = SlotAt(slot);
+  end_of_file_in_work_file = s != nullptr && s->mode != SlotMode::Closed && s->work_file;
 }
 
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {

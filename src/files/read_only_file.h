@@ -4,27 +4,38 @@
 #include <string>
 
 // A regular file opened for reading at any position, for work that takes a
-// large file a piece at a time (the packer reads a picture row by row, so
-// memory never holds the file). Each routine sets ErrorCode.
+// large file a piece at a time (the packer reads an archive by its offsets
+// and a picture row by row, so memory never holds the file). The open never
+// waits: a named pipe, a device or a directory at the name is refused
+// before anything is read (ErrorCode 5, NotRegular true). Each routine sets
+// ErrorCode.
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
-  ~ReadOnlyFile();
+  ~ReadOnlyFile() { Close(); }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // Opens the file at dos_path; false with ErrorCode set (5 for a file that
-  // is not a regular file).
   bool Open(const std::string& dos_path);
-  void Close();
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0; }
+  bool NotRegular() const { return not_regular_; }
   std::uint64_t Size() const { return size_; }
-  // Up to count bytes from position into out: fewer only at the end of the
-  // file, or when a read fails (ErrorCode set).
-  std::size_t ReadAt(std::uint64_t position, void* out, std::size_t count) const;
+  // Reads count bytes at position at; fewer (the end of the file) sets
+  // ErrorCode 99. Returns the number read. Small reads (a stored offset, a
+  // row of pixels) are served from a window of the file read ahead, so a
+  // walk of many of them costs few system calls.
+  std::size_t Read(std::uint64_t at, void* into, std::size_t count);
+  void Close();
+
+ protected:
+  // The window read ahead: the file's bytes from window_start_ on.
+  void ForgetWindow() { window_.clear(); }
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  bool not_regular_ = false;
 
  private:
-  int descriptor_ = -1;
-  std::uint64_t size_ = 0;
-  std::string host_;
+  std::size_t ReadFromFile(std::uint64_t at, void* into, std::size_t count);
+  std::string window_;
+  std::uint64_t window_start_ = 0;
 };

@@ -8,30 +8,20 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
+#include "files/host_writes.h"
 
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 16;
-
-std::uint8_t WriteFailure(int host_errno) {
-  if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) return kErrShortWrite;
-  return DosErrorFromHost(host_errno, "");
-}
 
 }  // namespace
 
 StreamFile::~StreamFile() { Drop(); }
 
 bool StreamFile::WriteOut() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t wrote = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (wrote <= 0) {
-      if (wrote < 0 && errno == EINTR) continue;
-      failure_ = WriteFailure(wrote < 0 ? errno : 0);
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
+  if (!WriteWholeToHost(fd_, buffer_.data(), buffer_.size())) {
+    failure_ = ErrorCode;
+    return false;
   }
   buffer_.clear();
   return true;
@@ -76,7 +66,7 @@ void StreamFile::Finish() {
     ErrorCode = failure_;
     return;
   }
-  if (close(fd_) != 0) ErrorCode = WriteFailure(errno);
+  if (close(fd_) != 0) ErrorCode = WriteErrorFromHost(errno);
   fd_ = -1;
   if (ErrorCode == 0 && FsMayReplace(target_) && rename(temporary_.c_str(), target_.c_str()) != 0) {
     ErrorCode = DosErrorFromHost(errno, target_);

@@ -30,7 +30,8 @@ void WriteToWorkFile(const std::uint8_t* bytes, std::size_t length) {
 }
 
 bool WritePngPicture(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
+  // A PNG holds a page of any size a layout makes.
+  if (PlanPicture(page.Width, page.Height) == PlannedPicture::NoPixels) return false;
   PrintText("Compressing");
   std::uint8_t palette[kPaletteBytes];
   TakePagePalette(page, palette);

@@ -19,8 +19,9 @@ std::size_t BytesInMemory::ReadAt(std::uint64_t position, std::uint8_t* out, std
 }
 
 std::size_t BytesOfFile::ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) {
-  const std::size_t got = file_.ReadAt(position, out, count);
-  if (ErrorCode != 0 && failed_ == 0) failed_ = ErrorCode;
+  const std::size_t got = file_.Read(position, out, count);
+  // Coming short at the end of the file is for the reader to judge.
+  if (ErrorCode != 0 && ErrorCode != kErrEndOfFile && failed_ == 0) failed_ = ErrorCode;
   return got;
 }
 

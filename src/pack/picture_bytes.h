@@ -32,8 +32,10 @@ class BytesInMemory : public PictureBytes {
 
 class BytesOfFile : public PictureBytes {
  public:
-  // Opens the file; false with ErrorCode set.
+  // Opens the file; false with ErrorCode set (NotRegular tells a named
+  // pipe, a device or a directory, refused without waiting).
   bool Open(const std::string& dos_path) { return file_.Open(dos_path); }
+  bool NotRegular() const { return file_.NotRegular(); }
   std::uint64_t Size() const override { return file_.Size(); }
   std::size_t ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) override;
   std::uint8_t Failed() const override { return failed_; }

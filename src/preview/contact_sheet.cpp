@@ -155,7 +155,7 @@ void ContactSheet::WriteBand() {
 }
 
 bool ContactSheet::Place(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
+  if (PlanPicture(page.Width, page.Height) == PlannedPicture::NoPixels) return false;
   if (placed_ >= plan_.Pictures) {
     // More pictures than the sheet was made for: none is expected (the
     // count comes from walking the same archives); they are left off.

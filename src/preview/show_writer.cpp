@@ -1,6 +1,5 @@
 #include "preview/show_writer.h"
 
-#include <cstdio>
 #include <string>
 
 #include "output/output_names.h"
@@ -9,13 +8,16 @@
 #include "preview/show_geometry.h"
 #include "preview/terminal_picture.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
-void WriteOut(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+// Checked as every write to standard output is: a failure ends the run
+// with status 1 and its line.
+void WriteOut(const std::string& bytes) { WriteStandardOutput(bytes); }
 
 bool ShowPicture(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
+  if (PlanPicture(page.Width, page.Height) == PlannedPicture::NoPixels) return false;
   const ShowGeometry geometry =
       PlanShow(PicturePlan.Width, PicturePlan.Height, ShowSettings.Mode, ShowSettings.Terminal);
   const ScaledPage scaled = ReadScaledPage(page, geometry.ScaledWidth, geometry.ScaledHeight);
@@ -31,7 +33,6 @@ bool ShowPicture(const FinishedPage& page) {
   WriteOut(DrawPicture(scaled.Rgba.data(), scaled.Width, scaled.Height, geometry, ShowSettings.Mode,
                        ShowSettings.Terminal.Colours) +
            "\n");
-  std::fflush(stdout);
   return true;
 }
 

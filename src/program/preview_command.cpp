@@ -6,14 +6,13 @@
 // directory of the run under the system's temporary directory, so nothing
 // is written beside the archives (which may lie on read-only media), and
 // everything there is removed at every ending.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
-#include "files/whole_files.h"
+#include "files/private_directory.h"
 #include "listing/list_archives.h"
 #include "output/picture_writer.h"
 #include "preview/contact_sheet.h"
@@ -29,6 +28,7 @@
 #include "shell/startup.h"
 #include "shell/termination.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 #include "terminal/terminal_query.h"
 
 namespace {
@@ -44,7 +44,7 @@ class PrivateDirectoryOwner {
   explicit PrivateDirectoryOwner(const char* purpose) : path_(MakePrivateDirectory(purpose)) {}
   ~PrivateDirectoryOwner() {
     DeleteWorkFiles();
-    if (!path_.empty()) RemovePrivateDirectory(path_);
+    if (!path_.empty()) RemovePrivateDirectory();
   }
   PrivateDirectoryOwner(const PrivateDirectoryOwner&) = delete;
   PrivateDirectoryOwner& operator=(const PrivateDirectoryOwner&) = delete;
@@ -83,9 +83,8 @@ void FinishSheet(ContactSheet& sheet, const ProgramOptions& options) {
   if (ErrorCode != 0) EndWithLine(file + ": cannot be written: " + FailureWords(ErrorCode));
   if (!Startup.Quiet) {
     const std::int64_t count = sheet.Pictures();
-    std::printf("%s: %lld picture%s\n", ShownOnOneLine(file).c_str(), static_cast<long long>(count),
-                count == 1 ? "" : "s");
-    std::fflush(stdout);
+    WriteStandardOutput(ShownOnOneLine(file) + ": " + std::to_string(count) + " picture" + (count == 1 ? "" : "s") +
+                        "\n");
   }
 }
 

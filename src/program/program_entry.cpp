@@ -1,6 +1,5 @@
 #include "program/program.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "files/dos_path.h"
@@ -19,6 +18,7 @@
 #include "shell/termination.h"
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 // Options are answered before the console opens. A usage error converts
 // nothing. The status when the run ends here (help, version, a usage error,
@@ -31,8 +31,7 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
     return 2;
   }
   if (options.Help || options.Version) {
-    std::fputs((options.Help ? UsageText() : VersionText()).c_str(), stdout);
-    std::fflush(stdout);
+    WriteStandardOutput(options.Help ? UsageText() : VersionText());
     return 0;
   }
   if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) return 2;
@@ -40,7 +39,6 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
   if (options.List) {
     // Reads the settings for the input directory; writes nothing.
     LoadSettings();
-    std::fflush(stdout);
     return ListArchives(options.Operands, options.Json);
   }
   if (options.Pack) return RunPackCommand(options);
@@ -118,17 +116,14 @@ void RunArgumentsInOrder(const std::string& first_directory, const std::string& 
 
 int EndProgram(const RunEnding& ending) {
   const EndingResult end = RunTheEnding(ending);
-  ProcessFinish(end.ExitStatus, end.LastWords);
-  return end.ExitStatus;
+  return ProcessFinish(end.ExitStatus, end.LastWords);
 }
 
 int ProgramEntry(int argc, char** argv) {
   ProcessOpenStandardDescriptors();
+  ReportRunningOutOfMemory();
   try {
-    if (const std::optional<int> status = TakeOptions(argc, argv)) {
-      ProcessFinish(*status, "");
-      return *status;
-    }
+    if (const std::optional<int> status = TakeOptions(argc, argv)) return ProcessFinish(*status, "");
     RunProgram();
   } catch (const RunEnding& ending) {
     // The one place the run ends: every frame between has unwound.

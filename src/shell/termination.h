@@ -80,9 +80,18 @@ class OwnFailureLines {
 
 void CheckError();
 void CheckErrorAndTick();
+// From here on, memory that runs out anywhere ends in the error report
+// (code 8, "not enough memory"), naming the archive being worked on, as a
+// failed file operation does: never in an abort. A little memory is set
+// aside for the report itself.
+void ReportRunningOutOfMemory();
 // Shows the error report (unless a walk names its own failures), writes the
 // failure's line on standard error and throws the failure.
 [[noreturn]] void ReportErrorAndAbort();
+// The archive cannot be converted for a reason no file operation gives (a
+// picture its format cannot hold): the line on standard error says so in
+// words, and the archive is given up as after an error report.
+[[noreturn]] void GiveUpArchive(const std::string& words);
 // The end of the run: the menu's quit and the end of the command-line runs
 // (after Startup.TickInterval := 0).
 [[noreturn]] void AbortProgram();

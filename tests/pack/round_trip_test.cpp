@@ -235,6 +235,19 @@ TEST(RoundTrip, AnImageOfNegativeHeightOnASheetPacksBackUnchanged) {
   EXPECT_EQ(converted.dir.Read("packed/com1.tlb"), archive);
 }
 
+// A multi-set wall archive whose second set holds no image, its palette
+// entry past the end of the file, which nothing reads: it packs back
+// unchanged (the rebuild once read that entry's value past the archive's
+// bytes). The round-trip fuzz target's input, less its first byte.
+TEST(RoundTrip, AnOffsetPastTheArchivesEndIsLeftAlone) {
+  const std::string archive = ReadWholeFile(NEVRATH_SOURCE_DIR "/tests/fixtures/8x8a-set-without-images.tlb");
+  ASSERT_EQ(archive.size(), 781u);
+  Converted converted("8x8a.tlb", archive);
+  const ProgramRun run = Nevrath(converted.dir, "--pack 8x8a.tlb");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(converted.dir.Read("packed/8x8a.tlb"), archive);
+}
+
 struct EditCase {
   const char* what;
   const char* archive;

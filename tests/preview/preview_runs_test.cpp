@@ -2,6 +2,7 @@
 // failure lines, -k and the exit statuses, and nothing left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -111,6 +112,25 @@ TEST(PreviewRuns, ShowNamesFollowTheFormatAndTellANarrowTerminal) {
   EXPECT_EQ(Lines(run.out).at(1).find("(drawn smaller"), std::string::npos);
 }
 
+// A page taller than a PCX can be (a window image far up: 320 x 65551) is
+// drawn and put on the sheet as a PNG would hold it, not left out unsaid.
+TEST(PreviewRuns, APageTallerThanAPcxIsShownAndPutOnTheSheet) {
+  TempDir dir;
+  TlbSet set;
+  for (int n = 0; n < 2; ++n) {
+    set.images.push_back(MakeTlbImage(kTlbPackedRows, PatternPixels(4, 32767, n), 4, 32767, 0,
+                                      n == 0 ? std::int16_t{-32768} : std::int16_t{0}));
+  }
+  dir.Write("bac1.tlb", AsString(BuildSingleSetTlb(set)));
+  ProgramRunResult run = RunWithTemp(dir, {"--show=symbols", "bac1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(NameLines(run.out), (std::vector<std::string>{"bac10001.pcx: 320 x 65551", "bac10002.pcx: 320 x 32783"}));
+  run = RunWithTemp(dir, {"--contact-sheet=sheet.png", "bac1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "sheet.png: 2 pictures\n");
+  EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+}
+
 TEST(PreviewRuns, ShowOutsideATerminalIsAUsageError) {
   TempDir dir;
   dir.Write("art1.tlb", OwnSizeArchive(1));
@@ -151,6 +171,30 @@ TEST(PreviewRuns, FailuresAsAConversionHasThem) {
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"a_good.tlb", "b_bad.tlb", "c_good.tlb", "tmp"}));
     EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+  }
+}
+
+// A preview killed while it ran leaves its private directory; the next run
+// of its kind removes it once its lock can be taken, and leaves the others.
+TEST(PreviewRuns, ThePrivateDirectoryOfAKilledRunIsRemovedByTheNext) {
+  for (const std::string kind : {"show", "sheet"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    dir.Write("art1.tlb", OwnSizeArchive(1));
+    dir.MakeDir("tmp");
+    for (const std::string left : {"show", "sheet", "pack"}) {
+      const std::string name = "tmp/nevrath-" + left + "-dead01";
+      dir.MakeDir(name);
+      dir.Write(name + "/lock", std::string());
+      dir.Write(name + "/art10001.pcx", std::string(100, 'x'));
+    }
+    const ProgramRunResult run =
+        RunWithTemp(dir, kind == "show" ? std::vector<std::string>{"--show=symbols", "art1"}
+                                        : std::vector<std::string>{"--contact-sheet=sheet.png", "art1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> left = {"nevrath-pack-dead01", "nevrath-sheet-dead01", "nevrath-show-dead01"};
+    left.erase(std::find(left.begin(), left.end(), "nevrath-" + kind + "-dead01"));
+    EXPECT_EQ(dir.List("tmp"), left);
   }
 }
 
