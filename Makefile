@@ -4,6 +4,9 @@
 # UndefinedBehaviorSanitizer, and the fuzz targets for a few seconds each.
 # `make fuzz` builds the libFuzzer targets with clang and runs each for
 # FUZZ_SECONDS; `make bench` runs the benchmarks on a Release build.
+# `make install` installs the Release build (PREFIX, default /usr/local;
+# DESTDIR stages it), and `make package` builds the Debian package in the
+# build directory.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -12,8 +15,9 @@ FUZZ_JOBS ?= 1
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test test-plain test-asan test-fuzz-smoke bench fuzz clean
+.PHONY: all deps test-deps run install package test test-plain test-asan test-fuzz-smoke bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -28,6 +32,12 @@ test-deps:
 run: all
 	./$(BUILD)/nevrath $(ARGS)
 
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cmake --build $(BUILD) --target package
+
 test: test-deps test-plain test-asan test-fuzz-smoke
 
 test-plain:
@@ -40,7 +50,7 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DNEVRATH_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE real-terminal
+	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure -LE 'real-terminal|gimp'
 
 # The fuzz targets build with clang from the same sources and run briefly,
 # so a change that clang or the harness rejects shows in every test run.

@@ -32,20 +32,8 @@ build_bench_archive_maker "$root" "$work"
 build_run_timed "$root" "$work"
 (cd "$work" && ./make_archives)
 
-# copies DIR TIMES: the 40 archives TIMES over in DIR, as kind + 3 digits
-# (alw000.tlb ...): 6-character names, so no two archives share a picture name.
-copies() {
-  mkdir -p "$1"
-  local copy file kind
-  declare -A made=()
-  for copy in $(seq 0 $(($2 - 1))); do
-    for file in "$work"/batch/*.tlb; do
-      kind=$(basename "$file" | cut -c1-3)
-      made[$kind]=$((${made[$kind]:-0} + 1))
-      cp "$file" "$1/$kind$(printf %03d "${made[$kind]}").tlb"
-    done
-  done
-}
+# copies DIR TIMES: the 40 archives TIMES over in DIR (copy_batch).
+copies() { copy_batch "$work/batch" "$1" "$2"; }
 
 # time_batch DIR RUNS ARGS...: median seconds and peak KiB of a batch run in DIR.
 time_batch() {

@@ -130,3 +130,19 @@ measure_pair() {
     "$(median_of "${ratios[@]}")" "$a_peak" "$b_peak" "$status" \
     "$(median_of "${a_cpus[@]}")" "$(median_of "${b_cpus[@]}")" "$(median_of "${cpu_ratios[@]}")"
 }
+
+# copy_batch SOURCE DIR TIMES: the archives of SOURCE (the 40 benchmark
+# archives) TIMES over in DIR, as kind + 3 digits (alw000.tlb ...):
+# 6-character names, so no two archives share a picture name.
+copy_batch() {
+  mkdir -p "$2"
+  local copy file kind
+  declare -A made=()
+  for copy in $(seq 0 $(($3 - 1))); do
+    for file in "$1"/*.tlb; do
+      kind=$(basename "$file" | cut -c1-3)
+      made[$kind]=$((${made[$kind]:-0} + 1))
+      cp "$file" "$2/$kind$(printf %03d "${made[$kind]}").tlb"
+    done
+  done
+}

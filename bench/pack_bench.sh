@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/make_bench_archives.cpp" \
   "$root/tests/support/tlb_builder.cpp" "$root/src/output/built_in_palette.cpp" -o "$work/make_archives"
 g++ -O2 -std=c++20 -I"$root/src" -I"$root/tests" "$root/bench/edit_first_pixel.cpp" \
-  "$root/src/pack/pcx_picture_reader.cpp" "$root/tests/support/pcx_reader.cpp" "$root/tests/support/temp_dir.cpp" \
+  "$root/tests/support/pcx_reader.cpp" "$root/tests/support/temp_dir.cpp" \
   -o "$work/edit_first_pixel"
 (cd "$work" && ./make_archives)
 rm -rf "$work/big"

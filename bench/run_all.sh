@@ -12,11 +12,14 @@
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 #   bench/pack_bench.sh          the batch packed with one edited picture per archive
+#   bench/pack_memory_bench.sh   an archive of 20 images of 1020 x 32767 packed: peak memory
 #   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1 on ext4 and tmpfs, beside
 #                                the one-directory ceiling of a stand-in converter;
 #                                2,560 archives against 40;
 #                                20,000 archives among 200,000 names: peak memory
 #   bench/picker_bench.sh again  the picker's first page over 30,000 archives against ls -1
+#   bench/preview_bench.sh       the contact sheet of 2,560 archives against converting
+#                                them; --show of a 1020 x 8000 image
 # Usage: bench/run_all.sh [build-dir]   (default build-bench; RUNS=5 per figure)
 set -euo pipefail
 
@@ -54,11 +57,17 @@ bash "$root/bench/png_bench.sh" "$build"
 echo "== packing (bench/pack_bench.sh)"
 bash "$root/bench/pack_bench.sh" "$build"
 echo
+echo "== packing large images (bench/pack_memory_bench.sh)"
+bash "$root/bench/pack_memory_bench.sh" "$build"
+echo
 echo "== worker processes and batch sizes (bench/jobs_bench.sh)"
 bash "$root/bench/jobs_bench.sh" "$build"
 echo
 echo "== picker over 30,000 archives (COUNT=30000 bench/picker_bench.sh)"
 COUNT=30000 bash "$root/bench/picker_bench.sh" "$build"
+echo
+echo "== looking instead of converting (bench/preview_bench.sh)"
+bash "$root/bench/preview_bench.sh" "$build"
 echo
 
 # Goals, from this run's figures.
@@ -125,6 +134,11 @@ while read -r tag kind rest; do
       printf 'packing, batch of 40 x 20 with one edit each: %.3f s against converting %.3f s, %.2f times (median of the pairs; goal: at most 2): %s\n' \
         "$ours_s" "$convert_s" "$ratio" "$(verdict "$ratio <= 2")"
       ;;
+    packmem)
+      unedited_kib=$1 edited_kib=$2
+      printf 'packing 20 images of 1020 x 32767: peak %s MiB unedited, %s MiB with one edited (the largest of its four saves; goal: under 64 MiB): %s, %s\n' \
+        "$(mib "$unedited_kib")" "$(mib "$edited_kib")" "$(verdict "$unedited_kib < 65536")" "$(verdict "$edited_kib < 65536")"
+      ;;
     picker)
       plain_s=$1 terminal_s=$3 ls_s=$4 count=${5:-5000}
       if [ "$count" = 30000 ]; then
@@ -134,6 +148,14 @@ while read -r tag kind rest; do
         printf 'picker, %s archives: first page %s s plain, %s s in tmux (goal: within 0.2 s): %s\n' \
           "$count" "$plain_s" "$terminal_s" "$(verdict "$plain_s <= 0.2")"
       fi
+      ;;
+    preview)
+      sheet_s=$1 sheet_kib=$2 convert_s=$3 ratio=$4 pipe_s=$5 terminal_s=$6
+      printf 'contact sheet, 2,560 archives: %.3f s against converting %.3f s, %.2f times (median of the pairs; goal: at most 1.5): %s\n' \
+        "$sheet_s" "$convert_s" "$ratio" "$(verdict "$ratio <= 1.5")"
+      printf 'contact sheet memory: peak %s MiB (goal: under 32 MiB): %s\n' "$(mib "$sheet_kib")" "$(verdict "$sheet_kib < 32768")"
+      printf -- '--show of 1020 x 8000: %.3f s into a pipe, %.3f s in tmux (goal: within 0.3 s): %s\n' \
+        "$pipe_s" "$terminal_s" "$(verdict "$pipe_s <= 0.3 && $terminal_s <= 0.3")"
       ;;
     jobs)
       j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8

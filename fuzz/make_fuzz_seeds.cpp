@@ -4,7 +4,6 @@
 //
 // A convert (and pack) seed is one byte naming the archive
 // (archive_names.h), then the archive; a decode seed is the archive alone.
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -16,41 +15,79 @@
 
 #include "fuzz_seeds.h"
 #include "support/generated_files.h"
+#include "support/picture_fixtures.h"
 
 namespace {
 
-// Pictures for the packer's readers: a run-length PCX with its palette, a
-// palette PNG and an RGB one.
+// Pictures for the packer's readers, one of every kind they read: PCX of
+// 1, 2, 4 and 8 bits in one plane (the palette at the end, in the header,
+// or grey levels), of 1 bit in 3 and 4 planes, 24 and 32 bits, encoded and
+// plain; PNG of every colour type and bit depth, with and without tRNS,
+// interlaced and not.
 void PictureSeeds(const std::string& dir) {
-  std::vector<std::uint8_t> pcx(128, 0);
-  pcx[0] = 0x0A;
-  pcx[1] = 5;
-  pcx[2] = 1;
-  pcx[3] = 8;
-  pcx[8] = 7;   // 8 wide
-  pcx[10] = 1;  // 2 high
-  pcx[65] = 1;
-  pcx[66] = 8;
-  for (std::uint8_t byte : {0xC8, 0x05, 0x01, 0x02, 0xC1, 0xFF, 0xC5, 0x09}) pcx.push_back(byte);
-  pcx.push_back(0x0C);
-  for (int i = 0; i < 768; ++i) pcx.push_back(static_cast<std::uint8_t>(i));
-  WriteFileOrExit(dir + "/pictures/pcx", pcx);
-  std::uint8_t colours[3 * 256];
-  for (int i = 0; i < 3 * 256; ++i) colours[i] = static_cast<std::uint8_t>(i * 7);
-  std::uint8_t pixels[8 * 3];
-  for (int i = 0; i < 24; ++i) pixels[i] = static_cast<std::uint8_t>(i * 11);
-  for (const bool palette : {true, false}) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = palette ? 8 : 4;
-    image.height = palette ? 3 : 2;
-    image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
-    image.colormap_entries = 256;
-    const std::string path = dir + "/pictures/" + (palette ? "png-palette" : "png-rgb");
-    if (png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, colours) == 0) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      std::exit(1);
+  const auto write = [&dir](const std::string& name, const std::string& bytes) {
+    WriteFileOrExit(dir + "/pictures/" + name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  };
+  const int width = 9;
+  const int height = 3;
+  std::vector<std::uint8_t> trailer;
+  for (int i = 0; i < 768; ++i) trailer.push_back(static_cast<std::uint8_t>(i * 7));
+  struct PcxKind {
+    const char* name;
+    int bits, planes;
+    bool encoded, palette_at_end;
+  };
+  for (const PcxKind& kind : {PcxKind{"pcx-8", 8, 1, true, true}, PcxKind{"pcx-8-plain", 8, 1, false, true},
+                              PcxKind{"pcx-grey", 8, 1, true, false}, PcxKind{"pcx-24", 8, 3, true, false},
+                              PcxKind{"pcx-32", 8, 4, true, false}, PcxKind{"pcx-1", 1, 1, true, false},
+                              PcxKind{"pcx-2", 2, 1, true, false}, PcxKind{"pcx-4", 4, 1, true, false},
+                              PcxKind{"pcx-1x3", 1, 3, true, false}, PcxKind{"pcx-1x4", 1, 4, false, false}}) {
+    PcxFixture pcx;
+    pcx.width = width;
+    pcx.height = height;
+    pcx.bits = kind.bits;
+    pcx.planes = kind.planes;
+    pcx.encoded = kind.encoded;
+    pcx.bytes_per_line = ((width * kind.bits + 15) / 16) * 2;
+    for (int i = 0; i < pcx.bytes_per_line * kind.planes * height; ++i) {
+      pcx.scanlines.push_back(static_cast<std::uint8_t>(i * 29 % 256));
     }
+    for (int i = 0; i < 48; ++i) pcx.header_palette[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 5);
+    if (kind.palette_at_end) pcx.trailer = trailer;
+    write(kind.name, PcxFixtureBytes(pcx));
+  }
+  struct PngKind {
+    const char* name;
+    int colour_type, depth;
+    bool interlaced, transparency;
+  };
+  for (const PngKind& kind :
+       {PngKind{"png-palette-8", 3, 8, false, true}, PngKind{"png-palette-4", 3, 4, true, true},
+        PngKind{"png-palette-2", 3, 2, false, false}, PngKind{"png-palette-1", 3, 1, false, true},
+        PngKind{"png-grey-1", 0, 1, false, false}, PngKind{"png-grey-4", 0, 4, false, true},
+        PngKind{"png-grey-8", 0, 8, true, true}, PngKind{"png-grey-16", 0, 16, false, false},
+        PngKind{"png-grey-alpha-8", 4, 8, false, false}, PngKind{"png-grey-alpha-16", 4, 16, true, false},
+        PngKind{"png-rgb-8", 2, 8, false, true}, PngKind{"png-rgb-16", 2, 16, false, false},
+        PngKind{"png-rgba-8", 6, 8, true, false}, PngKind{"png-rgba-16", 6, 16, false, false}}) {
+    PngFixture png;
+    png.width = width;
+    png.height = height;
+    png.colour_type = kind.colour_type;
+    png.depth = kind.depth;
+    png.interlaced = kind.interlaced;
+    const int channels = kind.colour_type == 2 ? 3 : kind.colour_type == 4 ? 2 : kind.colour_type == 6 ? 4 : 1;
+    const int row_bytes = (width * channels * kind.depth + 7) / 8;
+    const int entries = kind.colour_type == 3 ? 1 << kind.depth : 0;
+    for (int i = 0; i < row_bytes * height; ++i) {
+      // Palette indices stay within the palette.
+      png.rows.push_back(static_cast<std::uint8_t>(entries != 0 && kind.depth == 8 ? i % entries : i * 37 % 256));
+    }
+    for (int i = 0; i < 3 * entries; ++i) png.palette.push_back(static_cast<std::uint8_t>(i * 11));
+    if (kind.transparency && entries != 0) png.alpha = {0, 128};
+    if (kind.transparency && entries == 0) {
+      png.transparent_grey_or_rgb = kind.colour_type == 2 ? std::vector<std::uint16_t>{1, 2, 3} : std::vector<std::uint16_t>{1};
+    }
+    write(kind.name, PngFixtureBytes(png));
   }
 }
 

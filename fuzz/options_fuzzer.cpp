@@ -20,13 +20,13 @@ namespace {
 }
 
 // Whether an option argument takes the next argument as its value: a long
-// option that takes one (or a prefix that names only it) without "=", or a
-// cluster of short options whose last is -o.
+// option that takes one (or a prefix that names only it) without "=" (--show
+// takes one only after "="), or a cluster of short options whose last is -o.
 bool TakesNextArgument(const std::string& arg) {
   if (arg.rfind("--", 0) == 0) {
     const std::string name = arg.substr(2);
     if (name.empty() || name.find('=') != std::string::npos) return false;
-    for (const char* long_name : {"format", "output-dir", "from", "jobs"}) {
+    for (const char* long_name : {"format", "output-dir", "from", "jobs", "contact-sheet"}) {
       if (std::string(long_name).rfind(name, 0) == 0) return true;
     }
     return false;

@@ -6,9 +6,21 @@
 // that lies in the archive (a pixel on no image, an image shown twice that
 // now disagrees, images sharing bytes, a layout that would change).
 //
+// The edit is saved twice: as an 8-bit PCX keeping the palette and by its
+// colours as a 24-bit PCX. In both a painted pixel whose colour is the one
+// it had keeps its index; any other takes the index painted in the 8-bit
+// picture (whose indices are the archive's), and in the 24-bit one the
+// entry of its colour, refused only where several entries hold it. Every
+// other input packs the 8-bit picture with --ignore-palette, which takes
+// every index as painted.
+//
 // Input: as for the convert target (the first byte picks the name).
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,13 +29,13 @@
 #include "archive_names.h"
 #include "extract/convert_archive.h"
 #include "fork_runner.h"
-#include "pack/indexed_picture.h"
 #include "pack/pack_archives.h"
 #include "program/program.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
 #include "support/pcx_reader.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -46,17 +58,22 @@ ChildEnd Convert(const std::string& name) {
 
 // Packs name from the pictures of the work directory into packed/, its
 // refusal (if any) written to pack.err.
-int Pack(const std::string& name) {
+int Pack(const std::string& name, bool ignore_palette = false) {
   int status = -1;
   const std::string status_file = Work("pack.status");
   std::remove(status_file.c_str());
-  RunInChild(FuzzWorkDir(), [&name, &status_file] {
+  RunInChild(FuzzWorkDir(), [&name, &status_file, ignore_palette] {
     ResetProgramState();
     OpenConsole();
     LoadSettings();
+    // The refusal's line goes to pack.err; a sanitizer's report stays on the
+    // fuzzer's own standard error, where the finding shows it.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(STDERR_FILENO))));
     if (std::freopen("pack.err", "w", stderr) == nullptr) FuzzCheckFailed("no pack.err");
     ForbidEndingInChild("packing an archive that converts");
-    const int packed = PackArchives({name}, PackOptions{});
+    PackOptions options;
+    options.IgnorePalette = ignore_palette;
+    const int packed = PackArchives({name}, options);
     AllowEndingInChild();
     WriteWholeFile(status_file, std::to_string(packed));
   });
@@ -73,8 +90,41 @@ std::map<std::string, std::string> Pictures() {
   return pictures;
 }
 
-std::string PcxOf(const IndexedPicture& picture) {
-  return PlainPcxBytes(picture.Width, picture.Height, picture.Pixels, picture.Palette);
+// A picture's indices, row by row, and its palette.
+struct Indices {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> palette;
+};
+
+Indices IndicesOf(const std::string& name, const std::string& bytes) {
+  const PcxPicture picture = ReadPcx(bytes);
+  if (!picture.ok) FuzzFinding(name + " cannot be read back: " + picture.error);
+  Indices indices;
+  indices.width = picture.width;
+  indices.height = picture.height;
+  indices.pixels = picture.Indices();
+  indices.palette.assign(picture.palette.begin(), picture.palette.end());
+  return indices;
+}
+
+bool SameColour(const std::vector<std::uint8_t>& palette, std::uint8_t a, std::uint8_t b) {
+  return std::equal(&palette[3 * a], &palette[3 * a + 3], &palette[3 * b]);
+}
+
+// Several entries of the palette hold the entry's colour.
+bool Repeated(const std::vector<std::uint8_t>& palette, std::uint8_t entry) {
+  for (int other = 0; other < 256; ++other) {
+    if (other != entry && SameColour(palette, entry, static_cast<std::uint8_t>(other))) return true;
+  }
+  return false;
+}
+
+std::string Pcx24Of(const Indices& picture) {
+  std::vector<std::uint8_t> rgb;
+  for (std::uint8_t index : picture.pixels) rgb.insert(rgb.end(), &picture.palette[3 * index], &picture.palette[3 * index + 3]);
+  return ColourPcxBytes(picture.width, picture.height, rgb, 3);
 }
 
 bool AcceptedRefusal(const std::string& message) {
@@ -105,35 +155,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size; ++i) seed = (seed ^ data[i]) * 16777619u;
   auto chosen = pictures.begin();
   std::advance(chosen, seed % pictures.size());
-  IndexedPicture edited = ReadPcxPicture(chosen->second);
-  if (!edited.Ok) FuzzFinding(chosen->first + " cannot be read back: " + edited.Error);
+  const Indices original = IndicesOf(chosen->first, chosen->second);
+  Indices edited = original;
   for (int n = 0; n < 1 + static_cast<int>(seed >> 29); ++n) {
     seed = seed * 1103515245u + 12345u;
-    edited.Pixels[(seed >> 4) % edited.Pixels.size()] = static_cast<std::uint8_t>(seed >> 24);
+    edited.pixels[(seed >> 4) % edited.pixels.size()] = static_cast<std::uint8_t>(seed >> 24);
   }
-  WriteWholeFile(Work(chosen->first), PcxOf(edited));
-  const int status = Pack(name);
-  if (status != 0) {
-    const std::string message = ReadWholeFile(Work("pack.err"));
-    if (!AcceptedRefusal(message)) FuzzFinding("an edit was refused: " + message);
-    return 0;
-  }
-
-  // The packed archive converts to the edited picture and the others as before.
-  const std::string packed = ReadWholeFile(Work("packed/" + name));
-  EmptyWorkDir(FuzzWorkDir());
-  PutWorkFile(name, reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
-  if (Convert(name).ended) FuzzFinding("the packed archive does not convert");
-  const std::map<std::string, std::string> after = Pictures();
-  if (after.size() != pictures.size()) FuzzFinding("the packed archive gives another number of pictures");
-  for (const auto& [picture, bytes] : pictures) {
-    const auto found = after.find(picture);
-    if (found == after.end()) FuzzFinding("the packed archive does not give " + picture);
-    if (picture == chosen->first) {
-      if (ReadPcxPicture(found->second).Pixels != edited.Pixels) FuzzFinding(picture + " does not show the edit");
-    } else if (found->second != bytes) {
-      FuzzFinding(picture + " changed though it was not edited");
+  // What packing gives without --ignore-palette: a pixel painted with the
+  // colour it had keeps its index. The 24-bit picture may be refused where
+  // a colour several entries hold was painted.
+  Indices by_colour = edited;
+  bool doubtful = false;
+  for (std::size_t at = 0; at < edited.pixels.size(); ++at) {
+    if (SameColour(edited.palette, edited.pixels[at], original.pixels[at])) {
+      by_colour.pixels[at] = original.pixels[at];
+    } else if (Repeated(edited.palette, edited.pixels[at])) {
+      doubtful = true;
     }
   }
+  const auto packs_to = [&](const std::string& saved, bool ignore_palette, const Indices& expected, bool by_colours) {
+    EmptyWorkDir(FuzzWorkDir());
+    PutWorkFile(name, reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
+    for (const auto& [picture, bytes] : pictures) {
+      const std::string& put = picture == chosen->first ? saved : bytes;
+      PutWorkFile(picture, reinterpret_cast<const unsigned char*>(put.data()), put.size());
+    }
+    const int status = Pack(name, ignore_palette);
+    if (status != 0) {
+      const std::string message = ReadWholeFile(Work("pack.err"));
+      if (AcceptedRefusal(message)) return;
+      const bool repeat = message.find(" all hold") != std::string::npos || message.find(" both hold") != std::string::npos;
+      if (!repeat || !by_colours || !doubtful) FuzzFinding("an edit was refused: " + message);
+      return;
+    }
+    // The packed archive converts to the edited picture and the others as before.
+    const std::string packed = ReadWholeFile(Work("packed/" + name));
+    EmptyWorkDir(FuzzWorkDir());
+    PutWorkFile(name, reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
+    if (Convert(name).ended) FuzzFinding("the packed archive does not convert");
+    const std::map<std::string, std::string> after = Pictures();
+    if (after.size() != pictures.size()) FuzzFinding("the packed archive gives another number of pictures");
+    for (const auto& [picture, bytes] : pictures) {
+      const auto found = after.find(picture);
+      if (found == after.end()) FuzzFinding("the packed archive does not give " + picture);
+      if (picture == chosen->first) {
+        if (IndicesOf(picture, found->second).pixels != expected.pixels) FuzzFinding(picture + " does not show the edit");
+      } else if (found->second != bytes) {
+        FuzzFinding(picture + " changed though it was not edited");
+      }
+    }
+  };
+  const bool ignore_palette = ((seed >> 3) & 1u) != 0;
+  packs_to(PlainPcxBytes(edited.width, edited.height, edited.pixels, edited.palette), ignore_palette,
+           ignore_palette ? edited : by_colour, false);
+  packs_to(Pcx24Of(edited), false, by_colour, true);
   return 0;
 }

@@ -4,7 +4,7 @@
 # format's dictionary (fuzz/tlb.dict), and prints each target's inputs per
 # second (in all and per job) and the coverage reached.
 # Usage: fuzz/run_fuzz.sh BUILD-DIR [SECONDS-PER-TARGET] [JOBS]
-# FUZZ_TARGETS="convert decode options key_sequence pack pictures" (the default) chooses the targets.
+# FUZZ_TARGETS="convert decode options key_sequence terminal_answers pack pictures" (the default) chooses the targets.
 # Findings (inputs that crash, hang, leak or fail a check) are written to
 # BUILD-DIR/fuzz-findings/ and make the script fail; the logs are in
 # BUILD-DIR/fuzz-logs/.
@@ -18,7 +18,7 @@ bin=$build/fuzz
 dict=$(cd "$(dirname "$0")" && pwd)/tlb.dict
 
 for tool in "$bin/nevrath_convert_fuzzer" "$bin/nevrath_decode_fuzzer" "$bin/nevrath_options_fuzzer" \
-  "$bin/nevrath_key_sequence_fuzzer" "$bin/nevrath_pack_fuzzer" "$bin/nevrath_pictures_fuzzer" \
+  "$bin/nevrath_key_sequence_fuzzer" "$bin/nevrath_terminal_answers_fuzzer" "$bin/nevrath_pack_fuzzer" "$bin/nevrath_pictures_fuzzer" \
   "$bin/make_fuzz_seeds"; do
   [ -x "$tool" ] || { echo "missing $tool: build with -DNEVRATH_FUZZ=ON first" >&2; exit 2; }
 done
@@ -35,7 +35,15 @@ for seq in '\033[A' '\033OP' '\033[1;5C' '\033[12~' '\033[[B' '\033[<0;5;3M' '\0
   printf "$seq" >"$seeds/key_sequence/seed$n"
   n=$((n + 1))
 done
-for target in convert decode options key_sequence pack pictures; do mkdir -p "$build/fuzz-corpus/$target"; done
+# Terminal answer seeds: what terminals send back to --show's queries.
+mkdir -p "$seeds/terminal_answers"
+n=0
+for seq in '\033[?63;1;2;4;6;9;15;16;22;28;29c' '\033[?1;2c' '\033_Gi=31;OK\033\\\033[?62;c' \
+  '\033]1337;ReportCellSize=17.0;8.0\007\033[?62;4c' '\033[6;20;10t\033[?64;4c'; do
+  printf "$seq" >"$seeds/terminal_answers/seed$n"
+  n=$((n + 1))
+done
+for target in convert decode options key_sequence terminal_answers pack pictures; do mkdir -p "$build/fuzz-corpus/$target"; done
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 
 # An input may take a while without a fault: a few hundred bytes of archive
@@ -48,7 +56,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=0
-for target in ${FUZZ_TARGETS:-convert decode options key_sequence pack pictures}; do
+for target in ${FUZZ_TARGETS:-convert decode options key_sequence terminal_answers pack pictures}; do
   log=$build/fuzz-logs/$target.log
   fork=()
   [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")

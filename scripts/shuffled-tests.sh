@@ -3,8 +3,6 @@
 # order with a fixed seed, side by side: a case that leans on what an earlier
 # one left behind fails here. Usage: shuffled-tests.sh BUILD_DIR [SEED]
 set -u
-# As under ctest: the work files on the disk, where the tests look at them.
-export NEVRATH_WORK_MEMORY=0
 build=${1:?build directory}
 seed=${2:-7}
 cd "$build/tests" || exit 1

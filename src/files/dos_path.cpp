@@ -236,6 +236,12 @@ std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path) {
     case EROFS:
     case EISDIR:
       return kErrAccessDenied;
+    // A full disk, as a short write says it: whatever call met it (a
+    // directory or a file made on it, a write past a file-size limit).
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kErrShortWrite;
     default:
       return kErrGeneralFailure;
   }

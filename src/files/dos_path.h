@@ -32,7 +32,8 @@ bool HostWorkingDirectory(std::string& host_path);
 // The DOS number of a failed host call on host_path: ENOENT is 2 when only
 // the last component is missing and 3 when a directory on the way is; not a
 // directory and name too long 3; too many open files 4; access denied or
-// read-only 5; anything else 31.
+// read-only 5; no space left (a full disk, a quota, a file-size limit) 255;
+// anything else 31.
 std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path);
 
 // Reads a directory (a DOS path) into the name cache now, unless its names

@@ -11,6 +11,7 @@ enum : std::uint8_t {
   kErrPathNotFound = 3,
   kErrTooManyOpenFiles = 4,
   kErrAccessDenied = 5,
+  kErrNotEnoughMemory = 8,
   kErrInvalidDrive = 15,
   kErrNoMoreFiles = 18,
   kErrGeneralFailure = 31,

@@ -11,6 +11,7 @@
 #include "files/error_code.h"
 #include "files/fs_ops.h"
 #include "files/file_store.h"
+#include "files/host_writes.h"
 #include "files/memory_work_files.h"
 #include "files/process_id.h"
 #include "files/slot_storage.h"
@@ -72,6 +73,9 @@ struct Slot {
 };
 
 constexpr std::uint32_t kFirstFill = 4096;
+
+// Whether the last read that came short (ErrorCode 99) was of a work file.
+bool end_of_file_in_work_file = false;
 
 // Fixed storage: the slots never allocate, whatever the file size. There
 // are more buffers than slots: a closed work file or the kept archive keeps
@@ -164,13 +168,6 @@ Slot* SlotAllowing(int slot, bool (*allowed)(SlotMode), std::uint8_t refusal) {
     return nullptr;
   }
   return s;
-}
-
-std::uint8_t WriteError(int host_errno) {
-  if (host_errno == 0 || host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG) {
-    return kErrShortWrite;
-  }
-  return DosErrorFromHost(host_errno, "");
 }
 
 // Repeats a positioned transfer until count bytes, a transfer that moves
@@ -275,7 +272,7 @@ bool Flush(Slot& s) {
   SettleCut(s);
   std::uint64_t size = 0;
   if (HostSize(s, size)) s.size = size;
-  ErrorCode = WriteError(host_errno);
+  ErrorCode = WriteErrorFromHost(host_errno);
   return false;
 }
 
@@ -370,7 +367,10 @@ std::int32_t ReadSlow(Slot& s, void* buffer, std::int32_t count) {
     std::memcpy(buffer, s.window + skip, got);
     s.position += got;
   }
-  if (got < wanted) ErrorCode = kErrEndOfFile;
+  if (got < wanted) {
+    ErrorCode = kErrEndOfFile;
+    end_of_file_in_work_file = s.work_file;
+  }
   return static_cast<std::int32_t>(got);
 }
 
@@ -384,7 +384,7 @@ void WriteSlow(Slot& s, const void* data, std::int32_t count) {
     s.position += done;
     if (s.position > s.size) s.size = s.position;
     EmptyWindowAt(s, s.position);
-    if (done < wanted) ErrorCode = WriteError(host_errno);
+    if (done < wanted) ErrorCode = WriteErrorFromHost(host_errno);
     return;
   }
   // Move the window here. A write-only slot never moves backwards (it cannot
@@ -671,7 +671,7 @@ void CloseHost(Slot& s) {
   // A replacement closed before it was finished never takes the place.
   if (!s.replace_temp.empty()) unlink(s.replace_temp.c_str());
   Release(s);
-  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteError(host_errno);
+  if (written && result != 0 && host_errno != EINTR) ErrorCode = WriteErrorFromHost(host_errno);
 }
 
 }  // namespace
@@ -762,33 +762,20 @@ void SlotCreateReplacement(int slot, const std::string& dos_path) {
   ErrorCode = 0;
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
-  const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A hidden name of this process beside the target, made new (O_EXCL), so
-  // nothing that stands there already is ever opened.
   if (SlotAt(slot) == nullptr) return;
   if (SlotModeOf(slot) != SlotMode::Closed) {
     ErrorCode = kErrSlotInUse;
     return;
   }
-  for (int attempt = 0;; ++attempt) {
-    const std::string temp =
-        directory + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(attempt);
-    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
-    if (fd < 0) {
-      ErrorCode = DosErrorFromHost(errno, temp);
-      return;
-    }
-    if (!Adopt(slot, fd, SlotMode::ReadWrite, Cut::None)) {
-      unlink(temp.c_str());
-      return;
-    }
-    g_slots[slot - 1].replace_temp = temp;
-    g_slots[slot - 1].replace_target = target;
+  std::string temp;
+  const int fd = FsCreateHiddenBeside(target, O_RDWR, temp);
+  if (fd < 0) return;
+  if (!Adopt(slot, fd, SlotMode::ReadWrite, Cut::None)) {
+    unlink(temp.c_str());
     return;
   }
+  g_slots[slot - 1].replace_temp = temp;
+  g_slots[slot - 1].replace_target = target;
 }
 
 void SlotFinishReplacement(int slot) {
@@ -807,7 +794,7 @@ void SlotFinishReplacement(int slot) {
     return;
   }
   if (fsync(s->fd) != 0) {
-    ErrorCode = WriteError(errno);
+    ErrorCode = WriteErrorFromHost(errno);
     CloseHost(*s);
     return;
   }
@@ -828,6 +815,14 @@ void SlotClose(int slot) {
     return;
   }
   CloseHost(*s);
+}
+
+bool SlotEndOfFileWasWorkFile() { return end_of_file_in_work_file; }
+
+void SlotEndOfFile(int slot) {
+  ErrorCode = kErrEndOfFile;
+  const Slot* s = SlotAt(slot);
+  end_of_file_in_work_file = s != nullptr && s->mode != SlotMode::Closed && s->work_file;
 }
 
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count) {

@@ -68,6 +68,13 @@ void SlotFinishReplacement(int slot);
 void SlotClose(int slot);
 // Returns the number of bytes read; fewer than count sets ErrorCode 99.
 std::int32_t SlotRead(int slot, void* buffer, std::int32_t count);
+// Whether the last read that came short was of a work file (else of a file
+// opened by its path: an archive), so that the words of an end of file
+// name the file that ended, whatever stage ran before.
+bool SlotEndOfFileWasWorkFile();
+// A reader of the slot's file found it ending before the bytes it needs
+// (bytes it had taken ahead ran out): ErrorCode 99, as a short read of it.
+void SlotEndOfFile(int slot);
 void SlotWrite(int slot, const void* buffer, std::int32_t count);
 void SlotSeek(int slot, std::uint32_t position);
 // The most bytes a SlotWrite at the current position can take into the

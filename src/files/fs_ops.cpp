@@ -10,6 +10,7 @@
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/file_store.h"
+#include "files/process_id.h"
 
 namespace {
 
@@ -142,4 +143,19 @@ bool FsIsWritableDirectory(const std::string& dos_path) {
                         access(host.c_str(), W_OK | X_OK) == 0;
   ErrorCode = kept;
   return writable;
+}
+
+int FsCreateHiddenBeside(const std::string& host_path, int access, std::string& temporary) {
+  ErrorCode = 0;
+  const std::size_t slash = host_path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : host_path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  for (int attempt = 0;; ++attempt) {
+    temporary = directory + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(attempt);
+    const int fd = open(temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    if (errno == EEXIST && attempt < 100) continue;
+    ErrorCode = DosErrorFromHost(errno, temporary);
+    return -1;
+  }
 }

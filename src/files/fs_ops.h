@@ -22,6 +22,13 @@ bool FsIsRegularFile(const std::string& dos_path);
 // read-only file does.
 bool FsMayReplace(const std::string& host_path);
 
+// A new file under a hidden name of this process beside host_path
+// (".NAME.PID.N"), made new (O_EXCL, never through a link), for a file that
+// is written whole and then renamed over host_path. Returns its descriptor,
+// opened with access (O_WRONLY or O_RDWR), and its host path in temporary;
+// -1 (ErrorCode set) when none can be made.
+int FsCreateHiddenBeside(const std::string& host_path, int access, std::string& temporary);
+
 // True when the path names anything that exists: a file, a directory, a
 // pipe or a device (no ErrorCode change).
 bool FsExists(const std::string& dos_path);

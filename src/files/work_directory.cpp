@@ -22,16 +22,12 @@
 #include "files/name_cache.h"
 #include "files/fs_ops.h"
 #include "files/file_store.h"
+#include "files/host_writes.h"
 #include "files/memory_work_files.h"
 #include "files/process_id.h"
+#include "files/run_directories.h"
 
 namespace {
-
-constexpr const char* kPrefix = ".nevrath-";
-constexpr const char* kLockName = "lock";
-// The lock is made under this name and locked before it is renamed to
-// kLockName, so a directory whose "lock" exists is locked while its run lives.
-constexpr const char* kNewLockName = "lock.new";
 
 struct WorkDirectoryState {
   pid_t owner = 0;
@@ -139,68 +135,6 @@ dev_t swept_device = 0;
 ino_t swept_inode = 0;
 bool swept_any = false;
 
-bool HasPrefix(const char* name) { return std::strncmp(name, kPrefix, std::strlen(kPrefix)) == 0; }
-
-// Deletes every file of an open directory (no subdirectories are made there)
-// and then the directory itself.
-void EmptyAndRemove(int parent_fd, const char* name, int dir_fd) {
-  const int listing = dup(dir_fd);
-  if (listing >= 0) {
-    if (DIR* dir = fdopendir(listing)) {
-      std::vector<std::string> names;
-      while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-          names.push_back(entry->d_name);
-        }
-      }
-      closedir(dir);
-      // The lock goes last: until then no other run takes the directory.
-      for (const std::string& entry : names) {
-        if (entry != kLockName) unlinkat(dir_fd, entry.c_str(), 0);
-      }
-      unlinkat(dir_fd, kLockName, 0);
-    } else {
-      close(listing);
-    }
-  }
-  unlinkat(parent_fd, name, AT_REMOVEDIR);
-}
-
-// Removes the work directories of dead runs in the directory parent_fd: a
-// hidden directory of ours, owned by this user, whose lock can be taken.
-void SweepDeadRuns(int parent_fd) {
-  const int listing = dup(parent_fd);
-  if (listing < 0) return;
-  DIR* dir = fdopendir(listing);
-  if (dir == nullptr) {
-    close(listing);
-    return;
-  }
-  std::vector<std::string> candidates;
-  while (const dirent* entry = readdir(dir)) {
-    if (HasPrefix(entry->d_name) && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
-      candidates.push_back(entry->d_name);
-    }
-  }
-  closedir(dir);
-  for (const std::string& name : candidates) {
-    if (name == state.path.substr(state.path.rfind('/') + 1)) continue;
-    struct stat info;
-    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
-    const int dir_fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir_fd < 0) continue;
-    const int lock_fd = openat(dir_fd, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
-      EmptyAndRemove(parent_fd, name.c_str(), dir_fd);
-      // A picture it was putting in place over an old one when it died.
-      unlinkat(parent_fd, (name + ".new").c_str(), 0);
-    }
-    if (lock_fd >= 0) close(lock_fd);
-    close(dir_fd);
-  }
-}
-
 // A process made by fork inherits the parent's directory: it is the
 // parent's to remove, so the child forgets it and makes its own.
 void ForgetInherited() {
@@ -233,42 +167,24 @@ bool Make(const std::string& parent_host) {
   } else {
     absolute = parent_host;
   }
-  // mkdtemp makes the directory with mode 0700 under a name no one else has.
-  std::string pattern = absolute + (absolute == "/" ? "" : "/") + kPrefix + "XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) {
+  RunDirectory made;
+  if (!MakeRunDirectory(parent_fd, absolute, kWorkDirectoryPrefix, made)) {
     ErrorCode = DosErrorFromHost(errno, "");
     close(parent_fd);
     return false;
   }
-  const std::string made(name.data());
   // The names kept of the directory take it in, so its next look-up reads
   // nothing again.
-  NoteNameMade(made);
-  const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  int lock_fd = fd < 0 ? -1 : openat(fd, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0 ||
-      renameat(fd, kNewLockName, fd, kLockName) != 0) {
-    ErrorCode = DosErrorFromHost(errno, "");
-    if (lock_fd >= 0) close(lock_fd);
-    if (fd >= 0) {
-      unlinkat(fd, kNewLockName, 0);
-      close(fd);
-    }
-    rmdir(made.c_str());
-    close(parent_fd);
-    return false;
-  }
+  NoteNameMade(made.path);
   state.owner = ProcessId();
   ChangedAll();
-  state.fd = fd;
-  state.lock_fd = lock_fd;
+  state.fd = made.fd;
+  state.lock_fd = made.lock_fd;
   state.parent_device = parent_info.st_dev;
   state.parent_inode = parent_info.st_ino;
-  state.path = made;
+  state.path = made.path;
   if (!swept_any || swept_device != parent_info.st_dev || swept_inode != parent_info.st_ino) {
-    SweepDeadRuns(parent_fd);
+    SweepDeadRunDirectories(parent_fd, kWorkDirectoryPrefix, state.path.substr(state.path.rfind('/') + 1));
     swept_any = true;
     swept_device = parent_info.st_dev;
     swept_inode = parent_info.st_ino;
@@ -313,13 +229,26 @@ void WorkDirectoryRemove() {
     struct stat info;
     // Only the directory that still stands where it was made.
     if (fstat(parent_fd, &info) == 0 && info.st_dev == state.parent_device && info.st_ino == state.parent_inode) {
-      EmptyAndRemove(parent_fd, state.path.c_str() + slash + 1, state.fd);
+      EmptyAndRemoveRunDirectory(parent_fd, state.path.c_str() + slash + 1, state.fd);
     }
     close(parent_fd);
   }
   close(state.fd);
   if (state.lock_fd >= 0) close(state.lock_fd);
   state = WorkDirectoryState{};
+}
+
+void WorkDirectoriesOfDeadRunsRemove(const std::string& dos_directory) {
+  const std::uint8_t kept_code = ErrorCode;
+  std::string host;
+  if (ResolveDosPath(dos_directory, host)) {
+    const int parent_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent_fd >= 0) {
+      SweepDeadRunDirectories(parent_fd, kWorkDirectoryPrefix, state.path.substr(state.path.rfind('/') + 1));
+      close(parent_fd);
+    }
+  }
+  ErrorCode = kept_code;
 }
 
 std::string WorkDirectoryPath() {
@@ -465,10 +394,9 @@ bool PublishFromMemory(const std::vector<iovec>& pieces, const std::string& targ
     const ssize_t put = pwritev(fd, rest.data() + first, count, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      const int failure = put < 0 ? errno : ENOSPC;
+      const int failure = put < 0 ? errno : 0;
       close(fd);
-      ErrorCode = (failure == ENOSPC || failure == EDQUOT || failure == EFBIG) ? std::uint8_t{kErrShortWrite}
-                                                                             : DosErrorFromHost(failure, "");
+      ErrorCode = WriteErrorFromHost(failure);
       return true;
     }
     done += static_cast<std::size_t>(put);

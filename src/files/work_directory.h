@@ -26,6 +26,9 @@ void WorkDirectoryReadyIn(const std::string& parent_host);
 void WorkDirectoryFollowCurrent();
 // Removes the work directory with everything in it (ErrorCode unchanged).
 void WorkDirectoryRemove();
+// Removes the work directories of dead runs in a directory now (a worker
+// killed while it converted left its own there); ErrorCode unchanged.
+void WorkDirectoriesOfDeadRunsRemove(const std::string& dos_directory);
 // The directory's host path, "" when the run has none.
 std::string WorkDirectoryPath();
 // A descriptor of the directory for opening work files relative to it, -1

@@ -9,6 +9,7 @@
 #include "files/work_directory.h"
 #include "frontend/companions.h"
 #include "frontend/list_names.h"
+#include "output/work_files.h"
 #include "shell/console.h"
 #include "shell/frontend_state.h"
 #include "shell/settings.h"
@@ -148,12 +149,15 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
   const std::string search_pattern = Frontend.UseFullPaths == 1 ? JoinDosPath(Dirs.InputDirectory, pattern) : pattern;
   names.first_name = FindFirst(names.search, search_pattern, 0);
   names.first_next = names.search.next;
+  Frontend.ListSearchFailure = ErrorCode;
   if (ErrorCode != 0) {
     // Companion names alone never make a list.
     ShowNoFilesMessage(pattern);
     return false;
   }
 
+  // A list given up half made leaves its slot closed for the next.
+  const OnUnwinding close_list([] { CloseSlotQuietly(kArtListSlot); });
   SlotCreateWorkFile(kArtListSlot, kArtTmp);
   CheckError();
   SlotClose(kArtListSlot);
@@ -165,6 +169,12 @@ bool BuildArtList(const std::string& pattern, int list_mode) {
   } else {
     WriteBatchList(names);
   }
+  // The slot holds the last names back: written out now, a full disk is
+  // met here, not as names that read back empty.
+  SlotClose(kArtListSlot);
+  CheckError();
+  SlotOpenWorkFile(kArtListSlot, kArtTmp, SlotMode::ReadWrite);
+  CheckError();
   return true;
 }
 

@@ -15,7 +15,7 @@ constexpr int kArtListSlot = 3;
 // Searches the input directory for the pattern (a file name pattern without
 // directory) and writes the list. Sets LastIndex (picker: N - 1, batch: N).
 // When nothing matches, shows the no-files message, waits for a key and
-// returns false with slot 3 closed.
+// returns false with slot 3 closed (Frontend.ListSearchFailure says why).
 bool BuildArtList(const std::string& pattern, int list_mode);
 
 // Whether BuildArtList would find anything for the pattern, asking nothing

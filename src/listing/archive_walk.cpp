@@ -9,6 +9,7 @@
 #include "output/output_names.h"
 #include "output/page_encoding.h"
 #include "output/page_layouts.h"
+#include "output/picture_writer.h"
 #include "output/work_files.h"
 #include "shell/conversion_state.h"
 #include "shell/frontend_state.h"
@@ -27,8 +28,10 @@ constexpr CompositionSteps kMeasuringSteps = {NoFile, NoFile, MeasurePlace, NoFi
 // The picture the writer would make of the finished page, under the name
 // the conversion would give it.
 void ListPicture(ListedSet& set) {
-  if (PlanPicture(Conversion.PictureWidth, Conversion.PictureHeight)) {
-    set.Pictures.push_back({FormOutputName(), PicturePlan.Width, PicturePlan.Height});
+  const PlannedPicture planned = PlanPicture(Conversion.PictureWidth, Conversion.PictureHeight);
+  if (planned != PlannedPicture::NoPixels) {
+    const bool beyond = planned == PlannedPicture::BeyondPcx && PictureOutput.Writer == &kPcxPictureWriter;
+    set.Pictures.push_back({FormOutputName(), PicturePlan.Width, PicturePlan.Height, beyond});
     TakeFormedName();
   }
   RestoreAfterSinglePairImage();

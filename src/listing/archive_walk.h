@@ -20,6 +20,9 @@ struct ListedPicture {
   std::string Name;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
+  // Larger than a PCX can declare (65535 rows or columns): only a PNG can
+  // be written, and a conversion to PCX fails at it.
+  bool BeyondPcx = false;
 };
 
 struct ListedSet {

@@ -1,14 +1,17 @@
 #include "listing/list_archives.h"
 
-#include <cstdio>
-
 #include "files/dir_search.h"
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "listing/archive_walk.h"
 #include "listing/listing_report.h"
+#include "extract/convert_archive.h"
 #include "shell/console.h"
+#include "shell/failure_words.h"
+#include "shell/frontend_state.h"
 #include "shell/settings.h"
+#include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -37,50 +40,89 @@ NamedArchives SplitArgument(const std::string& argument) {
   return named;
 }
 
-std::string FailureWords(std::uint8_t code) {
+std::string ReadFailureWords(std::uint8_t code) {
   switch (code) {
     case kErrFileNotFound: return "not found";
     case kErrPathNotFound: return "its directory was not found";
     case kErrAccessDenied: return "access denied";
     case kErrEndOfFile: return "the file ends before the data it points to";
+    case kErrNotEnoughMemory: return "not enough memory";
     default: return "it could not be read";
   }
 }
 
-void TellOnStandardError(const std::string& line) {
-  std::fputs(("nevrath: " + ValidUtf8(line) + "\n").c_str(), stderr);
-}
+void TellOnStandardError(const std::string& line) { WriteErrorLine("nevrath: " + ValidUtf8(line)); }
 
-}  // namespace
-
-int ListArchives(const std::vector<std::string>& arguments, bool json) {
-  int status = 0;
-  std::vector<ArchiveListing> listed;
+// Walks every archive the arguments name, in order, handing each listing
+// to visit; an argument that names nothing, or whose directory cannot be
+// searched, is told to unmatched with the line that says so. Returns false
+// when any argument matched nothing or any archive could not be read.
+template <typename Visit, typename Unmatched>
+bool WalkArguments(const std::vector<std::string>& arguments, Visit visit, Unmatched unmatched) {
+  bool all = true;
   for (const std::string& argument : arguments) {
     const NamedArchives named = SplitArgument(argument);
     DirSearch search;
     std::string name = FindFirst(search, JoinDosPath(named.Directory, named.Pattern), 0);
+    if (ErrorCode == kErrNoMoreFiles) {
+      unmatched("no archive matches " + argument);
+      all = false;
+      continue;
+    }
     if (ErrorCode != 0) {
-      TellOnStandardError("no archive matches " + argument);
-      status = 1;
+      // The directory could not be searched: not the same as no match.
+      const std::string& prefix = named.ShownPrefix;
+      const std::string directory = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix.empty() ? named.Directory : prefix;
+      unmatched(named.ShownPrefix + named.Pattern + ": the directory " + directory + " cannot be read: " +
+                FailureWords(ErrorCode));
+      all = false;
       continue;
     }
     for (; ErrorCode == 0; name = FindNext(search)) {
       ArchiveListing listing;
       listing.Archive = named.ShownPrefix + name;
-      if (WalkArchive(named.Directory, name, listing)) {
-        listed.push_back(listing);
-      } else {
-        TellOnStandardError(listing.Archive + ": cannot be read: " + FailureWords(listing.FailureCode) +
-                            " (error " + std::to_string(listing.FailureCode) + ", section " +
-                            std::to_string(listing.FailureSection) + ")");
-        status = 1;
-      }
+      const bool whole = WalkArchive(named.Directory, name, listing);
+      if (!whole) all = false;
+      visit(listing, whole);
       ErrorCode = 0;
     }
   }
+  return all;
+}
+
+}  // namespace
+
+int ListArchives(const std::vector<std::string>& arguments, bool json) {
+  std::vector<ArchiveListing> listed;
+  const bool all = WalkArguments(
+      arguments,
+      [&listed](const ArchiveListing& listing, bool whole) {
+        if (whole) {
+          listed.push_back(listing);
+        } else {
+          TellOnStandardError(listing.Archive + ": cannot be read: " + ReadFailureWords(listing.FailureCode) +
+                              " (error " + std::to_string(listing.FailureCode) + ", section " +
+                              std::to_string(listing.FailureSection) + ")");
+        }
+      },
+      [](const std::string& line) { TellOnStandardError(line); });
   const std::string text = json ? ListingAsJson(listed) : ListingAsText(listed);
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  return status;
+  WriteStandardOutput(text);
+  return all ? 0 : 1;
+}
+
+std::int64_t CountListedPictures(const std::vector<std::string>& arguments) {
+  const std::string input = Dirs.InputDirectory;
+  const FrontendRecord frontend = Frontend;
+  std::int64_t pictures = 0;
+  WalkArguments(
+      arguments,
+      [&pictures](const ArchiveListing& listing, bool) {
+        for (const ListedSet& set : listing.Sets) pictures += static_cast<std::int64_t>(set.Pictures.size());
+      },
+      [](const std::string&) {});
+  ResetConversionState();
+  Dirs.InputDirectory = input;
+  Frontend = frontend;
+  return pictures;
 }

@@ -23,7 +23,9 @@ Json SetAsJson(const ListedSet& set) {
   }
   Json pictures = Json::array();
   for (const ListedPicture& picture : set.Pictures) {
-    pictures.push_back({{"name", picture.Name}, {"width", picture.Width}, {"height", picture.Height}});
+    Json listed = {{"name", picture.Name}, {"width", picture.Width}, {"height", picture.Height}};
+    if (picture.BeyondPcx) listed["too_large_for_pcx"] = true;
+    pictures.push_back(listed);
   }
   return {{"images", images}, {"pictures", pictures}};
 }
@@ -64,7 +66,7 @@ std::string ListingAsText(const std::vector<ArchiveListing>& archives) {
       }
       for (const ListedPicture& picture : set.Pictures) {
         text += "    picture " + ValidUtf8(picture.Name) + ": " + Size(picture.Width, picture.Height) +
-                "\n";
+                (picture.BeyondPcx ? ", too large for a PCX (--format png writes it)" : "") + "\n";
       }
     }
   }

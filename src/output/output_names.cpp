@@ -234,6 +234,11 @@ void NotePictureWritten() {
 
 }  // namespace
 
+void TakeFormedNameAsShown() {
+  TakeFormedName();
+  NotePictureWritten();
+}
+
 void ResetOutputNames() {
   written_in.clear();
   odd_names_in.clear();

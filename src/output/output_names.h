@@ -18,6 +18,11 @@ std::string FormOutputName();
 // taken, and an archive whose names fell back to its whole base name keeps
 // that rule for the rest of its pictures.
 void TakeFormedName();
+// The picture named by the last FormOutputName is made, but shown rather
+// than written to a file of that name (drawn in the terminal, placed on the
+// contact sheet): its numbers are taken, and its name is kept as the run's,
+// so that later archives name theirs as a conversion would.
+void TakeFormedNameAsShown();
 // Every prefix the pictures of an archive (its name as listed) can be named
 // with: each name is one of them followed by digits or nothing, and the
 // extension. Two archives can only give the same name when a prefix of one

@@ -46,7 +46,15 @@ void PlanWindow(PicturePlanRecord& plan, std::int32_t width) {
 
 }  // namespace
 
-bool PlanPicture(std::int32_t width, std::int32_t height) {
+namespace {
+
+PlannedPicture Fit(const PicturePlanRecord& plan) {
+  return plan.Width <= kLargestSide && plan.Height <= kLargestSide ? PlannedPicture::Planned : PlannedPicture::BeyondPcx;
+}
+
+}  // namespace
+
+PlannedPicture PlanPicture(std::int32_t width, std::int32_t height) {
   PicturePlanRecord plan;
   plan.PageLayout = CurrentLayout();
   plan.ImageWidth = std::max(width, 0);
@@ -56,7 +64,7 @@ bool PlanPicture(std::int32_t width, std::int32_t height) {
     plan.Width = width;
     plan.Height = height;
     PicturePlan = plan;
-    return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide;
+    return width > 0 && height > 0 ? Fit(plan) : PlannedPicture::NoPixels;
   }
 
   switch (plan.PageLayout) {
@@ -102,7 +110,7 @@ bool PlanPicture(std::int32_t width, std::int32_t height) {
   plan.Width = row_width;
   plan.Height = rows + plan.BottomBlank;
   PicturePlan = plan;
-  return plan.Width <= kLargestSide && plan.Height <= kLargestSide;
+  return Fit(plan);
 }
 
 void EncodePage() {

@@ -24,12 +24,18 @@ struct PicturePlanRecord {
 };
 extern PicturePlanRecord PicturePlan;
 
+// What becomes of a planned picture.
+enum class PlannedPicture {
+  Planned,
+  NoPixels,   // a picture of its own size with no pixels: there is none to write
+  BeyondPcx,  // wider or taller than 65535, which a PCX header cannot declare (a PNG can)
+};
+
 // Plans the picture of the current layout for a page or image of width x
 // height. A screen page is 320 x 200, or larger when its rows or its height
 // would not fit: the header then declares the real size, every row of the
-// same length. Returns false when no PCX can hold the picture (a picture of
-// its own size with no pixels, or a size beyond 65535).
-bool PlanPicture(std::int32_t width, std::int32_t height);
+// same length.
+PlannedPicture PlanPicture(std::int32_t width, std::int32_t height);
 
 // Writes the planned rows into the PCX work file, reading the image rows
 // from the PixelFile (open as the input file), which it closes.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/file_slots.h"
+#include "output/output_names.h"
 #include "output/page_encoding.h"
 #include "output/picture_writer.h"
 #include "output/work_files.h"
@@ -74,8 +75,19 @@ void FinishPcx(std::int32_t width, std::int32_t height) {
 
 namespace {
 
+// A page no PCX header can declare gives up the archive, naming the
+// picture it would have been: a PNG holds it.
+[[noreturn]] void RefuseBeyondPcx() {
+  const bool tall = PicturePlan.Height > 65535;
+  GiveUpArchive(FormOutputName() + " would be " + std::to_string(PicturePlan.Width) + " x " +
+                std::to_string(PicturePlan.Height) + " pixels, " + (tall ? "taller" : "wider") +
+                " than a PCX can be (65535 " + (tall ? "rows" : "columns") + " at most; --format png writes it)");
+}
+
 bool WritePcxPicture(const FinishedPage& page) {
-  if (!PlanPicture(page.Width, page.Height)) return false;
+  const PlannedPicture planned = PlanPicture(page.Width, page.Height);
+  if (planned == PlannedPicture::NoPixels) return false;
+  if (planned == PlannedPicture::BeyondPcx) RefuseBeyondPcx();
   OpenPixelFile();
   CreatePcxWorkFile();
   PrintText("Compressing");

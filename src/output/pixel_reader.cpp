@@ -20,7 +20,7 @@ std::uint32_t TailLength() {
 }
 
 [[noreturn]] void EndOfFile() {
-  ErrorCode = kErrEndOfFile;
+  SlotEndOfFile(kInputSlot);
   ReportErrorAndAbort();
 }
 

@@ -7,6 +7,7 @@
 struct PackSource {
   std::string ArchiveDirectory;  // DOS path of the directory holding the archive
   std::string ArchiveName;       // its file name as spelled on disk
+  std::string ArchiveShown;      // as the lines name it: the directory part as typed, and its name
   // The directories the edited pictures are read from and the new archive
   // goes to: as the host spells them, found once for every archive, and as
   // the messages name them (the DOS paths given).

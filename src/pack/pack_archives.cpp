@@ -1,16 +1,18 @@
 #include "pack/pack_archives.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "files/dir_search.h"
 #include "files/dos_path.h"
 #include "files/error_code.h"
 #include "files/fs_ops.h"
-#include "files/whole_files.h"
+#include "files/file_pieces.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_session.h"
+#include "shell/failure_words.h"
 #include "shell/settings.h"
+#include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -41,10 +43,7 @@ std::string AsSpelled(const std::string& dos_path) {
   return ResolveDosPath(dos_path, host) ? host : dos_path;
 }
 
-void Complain(const std::string& line) {
-  std::fprintf(stderr, "nevrath: %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void Complain(const std::string& line) { WriteErrorLine("nevrath: " + line); }
 
 // Packs every archive one argument matches; false when any was refused.
 bool PackArgument(const std::string& argument, const PackOptions& options) {
@@ -65,7 +64,7 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
     pattern = text.substr(split + 1);
     FsChangeDirectory(directory);
     if (ErrorCode != 0) {
-      Complain(argument + ": the directory cannot be entered");
+      Complain(text + ": the directory " + directory + " cannot be entered: " + FailureWords(ErrorCode));
       return false;
     }
     directory = HereAsSpelled();
@@ -83,14 +82,32 @@ bool PackArgument(const std::string& argument, const PackOptions& options) {
 
   DirSearch search;
   std::string name = FindFirst(search, JoinDosPath(directory, pattern), 0);
-  if (ErrorCode != 0) {
+  if (ErrorCode == kErrNoMoreFiles) {
     Complain(argument + ": no archive matches");
     return false;
   }
+  if (ErrorCode != 0) {
+    Complain(text + ": the directory " + (split == std::string::npos ? directory : text.substr(0, split)) +
+             " cannot be read: " + FailureWords(ErrorCode));
+    return false;
+  }
+  // The archive as the lines name it: the directory part as typed.
+  const std::string typed_directory = split == std::string::npos ? std::string() : text.substr(0, split + 1);
   bool all = true;
   while (ErrorCode == 0) {
     source.ArchiveName = name;
     source.OutputShown = output + (output.back() == '/' || output.back() == '\\' ? "" : "/") + name;
+    source.ArchiveShown = typed_directory + name;
+    // Two archives of one name would give one new archive: the later is
+    // refused before any work, and the earlier's stands.
+    if (const PendingArchive* earlier = PendingArchiveTo(JoinDosPath(source.OutputDirectory, name))) {
+      Complain(source.ArchiveShown + ": its new archive would be " + source.OutputShown +
+               ", which is already the new archive of " + earlier->Shown +
+               " (pack archives of one name into different -o directories)");
+      all = false;
+      name = FindNext(search);
+      continue;
+    }
     const std::string input = Dirs.InputDirectory;
     const PackResult result = PackArchive(source, options);
     Dirs.InputDirectory = input;
@@ -127,9 +144,8 @@ bool PutPendingInPlace() {
       all = false;
       continue;
     }
-    std::printf("%s\n", archive.Summary.c_str());
+    WriteStandardOutput(archive.Summary + "\n");
   }
-  std::fflush(stdout);
   return all;
 }
 

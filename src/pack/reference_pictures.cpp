@@ -1,7 +1,6 @@
 #include "pack/reference_pictures.h"
 
 #include "extract/convert_archive.h"
-#include "files/whole_files.h"
 #include "output/composition_observer.h"
 #include "output/output_names.h"
 #include "output/picture_writer.h"
@@ -32,20 +31,10 @@ PlacedImage CurrentImage(std::uint32_t offset, std::uint32_t stride) {
 }
 
 void ImageDecoded() {
-  const auto [place, fresh] = run.seen.Decoded.try_emplace(Conversion.ImagePosition);
-  if (!fresh) return;  // an image two entries share
-  DecodedImage& image = place->second;
   const std::int32_t size = ImageHeader.Height > 0 ? ImageHeader.Width * ImageHeader.Height : 0;
-  if (size == 0) {
-    image.DataEnd = Conversion.ImagePosition + 8;
-    return;
-  }
-  image.DataEnd = PixelReaderNextPosition();
-  std::string pixels;
-  ReadWholeWorkFile(kF1Tmp, pixels);
-  CheckError();
-  pixels.resize(static_cast<std::size_t>(size), '\xFF');
-  image.Pixels.assign(pixels.begin(), pixels.end());
+  // An image two entries share keeps what its first decoding found.
+  run.seen.DataEnds.try_emplace(Conversion.ImagePosition,
+                                size == 0 ? Conversion.ImagePosition + 8 : PixelReaderNextPosition());
 }
 
 void CanvasBegun() { run.canvas.clear(); }
@@ -60,6 +49,7 @@ bool WriteAndObserve(const FinishedPage& page) {
   picture.Name = FormOutputName();
   PlanPicture(page.Width, page.Height);
   picture.Plan = PicturePlan;
+  picture.Transparent = page.Transparent;
   if (run.promoted) {
     picture.Images = run.canvas;
   } else {

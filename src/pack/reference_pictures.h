@@ -24,22 +24,21 @@ struct PlacedImage {
 struct ReferencePicture {
   std::string Name;  // as the conversion names it
   PicturePlanRecord Plan;             // the page's place on the picture
+  bool Transparent = false;           // palette entry 255 is the transparent pixel
   std::vector<PlacedImage> Images;    // in copy order: a later one covers an earlier
-};
-
-// An image as the conversion decoded it.
-struct DecodedImage {
-  std::uint32_t DataEnd = 0;  // one past the last byte its decoder took
-  std::vector<std::uint8_t> Pixels;
 };
 
 struct ObservedConversion {
   std::vector<ReferencePicture> Pictures;
-  std::unordered_map<std::uint32_t, DecodedImage> Decoded;  // by image position
+  // Where the decoder of each image it decoded stopped (one past the last
+  // byte it took), by image position. The pixels are not kept: the few
+  // images an edit changes are decoded again, one at a time.
+  std::unordered_map<std::uint32_t, std::uint32_t> DataEnds;
 };
 
 // Converts the archive named by Frontend.ArchiveName without questions into
-// PCX pictures in the current directory and says what it wrote and decoded.
+// PCX pictures in the current directory and says what it wrote and where
+// each image lies in the archive.
 // A file failure ends in the error report and unwinds, as any conversion
 // does.
 ObservedConversion ConvertAndObserve();

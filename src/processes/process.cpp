@@ -11,6 +11,7 @@
 #include "files/file_slots.h"
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ void ProcessClearPendingSignal() { pending_signal = 0; }
 
 void ProcessReleaseFreedMemory() { malloc_trim(0); }
 
-void ProcessFinish(int status, const std::string& last_words) {
+int ProcessFinish(int status, const std::string& last_words) {
   SlotsCloseAll();
   if (BackendIsOpen()) Backend().Close(last_words, status);
   ReleaseErrorLines();
-  std::fflush(nullptr);
+  return StatusAfterWrites(status);
 }

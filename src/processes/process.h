@@ -21,4 +21,6 @@ void ProcessReleaseFreedMemory();
 // The process's last steps before it ends with status: closes every file
 // slot, restores the terminal (showing last_words on the restored terminal
 // where needed) and writes the lines for standard error that waited for it.
-void ProcessFinish(int status, const std::string& last_words);
+// Returns the status to end with: 1 in place of 0 when a write to standard
+// output or standard error failed (said on standard error where it can be).
+int ProcessFinish(int status, const std::string& last_words);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,10 +19,12 @@
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
-#include "files/work_directory.h"
+#include "files/file_pieces.h"
+#include "files/private_directory.h"
 #include "processes/process.h"
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -107,6 +110,7 @@ void BecomeWorker(int channel) {
   }
   // A signal already noted stays noted: the worker ends at its first look.
   ForgetWaitingErrorLines();
+  ForgetFailedWrites();
   BackendBecomeWorkerStream();
 }
 
@@ -126,21 +130,51 @@ int WorkersCoreCount() {
   return online < 1 ? 1 : static_cast<int>(online);
 }
 
+int HeldTextFileOpen() { return UnnamedFileIn(PrivateDirectoryParent()); }
+
 int CaptureFileOpen() {
   ErrorCode = 0;
-  const int directory = WorkDirectoryDescriptor();
-  if (directory < 0) return -1;
-  int fd = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a name of the run's own, taken
-    // away at once.
-    static unsigned serial = 0;
-    const std::string name = "capture-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    fd = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) unlinkat(directory, name.c_str(), 0);
+  const int fd = memfd_create("nevrath-text", MFD_CLOEXEC);
+  if (fd >= 0) return fd;
+  return HeldTextFileOpen();
+}
+
+void CaptureFileForget(int fd, long long from, long long to) {
+  if (fd >= 0 && to > from) {
+    fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(to - from));
   }
-  if (fd < 0) ErrorCode = DosErrorFromHost(errno, "");
-  return fd;
+}
+
+long long CaptureFileMove(int fd, long long from, long long to, int held_fd) {
+  ErrorCode = 0;
+  struct stat info {};
+  if (fstat(held_fd, &info) != 0) {
+    ErrorCode = DosErrorFromHost(errno, "");
+    return -1;
+  }
+  const long long start = static_cast<long long>(info.st_size);
+  char buffer[16384];
+  for (long long at = from; at < to;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(sizeof buffer, to - at));
+    const ssize_t got = pread(fd, buffer, want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ErrorCode = got < 0 ? DosErrorFromHost(errno, "") : std::uint8_t{kErrEndOfFile};
+      return -1;
+    }
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote = pwrite(held_fd, buffer + put, static_cast<std::size_t>(got - put), start + (at - from) + put);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        ErrorCode = wrote < 0 ? DosErrorFromHost(errno, "") : std::uint8_t{kErrShortWrite};
+        return -1;
+      }
+      put += wrote;
+    }
+    at += got;
+  }
+  CaptureFileForget(fd, from, to);
+  return start;
 }
 
 void CaptureFileClose(int fd) {
@@ -197,8 +231,7 @@ int WorkerStart(int (*body)(int), int argument) {
   // parent's frames, which this process holds copies of. What escapes all
   // the same is a crash of the worker (std::terminate), never the parent's.
   const int status = [body, argument]() noexcept { return body(argument); }();
-  ProcessFinish(status, "");
-  _exit(status);
+  _exit(ProcessFinish(status, ""));
 }
 
 bool WorkerSend(int worker, const std::string& bytes, const int* fds, int fd_count) {

@@ -13,9 +13,11 @@
 // Processors online, at least 1.
 int WorkersCoreCount();
 
-// An unnamed file for what a worker prints: it has no name in any directory
-// and is gone with its last descriptor, so nothing of it outlives the run,
-// however the run ends. -1 when none can be made.
+// A file for what a worker prints, held in memory (no disk, so a full disk
+// of pictures cannot take it; a file without a name under $TMPDIR where the
+// system has no memory files). It has no name in any directory and is gone
+// with its last descriptor, so nothing of it outlives the run, however the
+// run ends. -1 when none can be made.
 int CaptureFileOpen();
 void CaptureFileClose(int fd);
 // Hands the bytes from..to of a capture file to take, in pieces.
@@ -23,6 +25,16 @@ void CaptureFileRead(int fd, long long from, long long to,
                      void (*take)(const char* bytes, std::size_t size, void* context), void* context);
 // How many bytes a capture file holds.
 long long CaptureFileSize(int fd);
+// The bytes from..to of a capture file are done with (shown, or moved): the
+// memory they took is given back; the file keeps its size.
+void CaptureFileForget(int fd, long long from, long long to);
+// A file without a name under $TMPDIR, for text held past the memory
+// budget; -1 (ErrorCode set) when none can be made.
+int HeldTextFileOpen();
+// Appends the bytes from..to of a capture file to a held-text file and
+// forgets them in the capture; returns where they begin there, or -1
+// (ErrorCode set, nothing forgotten) when they cannot be written.
+long long CaptureFileMove(int fd, long long from, long long to, int held_fd);
 
 // Starts a worker running body(argument); its result is the worker's exit
 // status. The body must end its run itself: it throws nothing. The worker reads no input (standard input is /dev/null), its

@@ -10,6 +10,8 @@
 #include "shell/run_report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/termination.h"
+#include "terminal/console_backend.h"
 
 namespace {
 
@@ -68,12 +70,32 @@ ArgumentPlace EnterArgument(const std::string& argument) {
   return place;
 }
 
+// Converts what the argument lists; false when nothing was listed. Under
+// --keep-going a list that cannot be made (its work file on a full disk)
+// gives up this argument alone, after its error report, as a failed archive
+// is given up.
+bool ConvertListed(const std::string& pattern) {
+  try {
+    return ConvertAllListed(pattern);
+  } catch (const RunEnding& failure) {
+    if (!Startup.KeepGoing || !failure.GivesUpArchive()) throw;
+    SetPlainConsoleQuiet(Startup.Quiet);
+    ErrorCode = 0;
+    return true;
+  }
+}
+
 bool CommandLineRun(const std::string& argument) {
   const std::size_t failures_before = RunReport.Failed.size();
   const ArgumentPlace place = EnterArgument(argument);
   if (!place.Entered) ReportFailure(FailureWords(place.Failure));
-  if (!ConvertAllListed(place.Pattern) && place.Entered) {
-    ReportFailure(NamesSomethingElse(place.Pattern) ? "not a regular file" : "no archive matches");
+  if (!ConvertListed(place.Pattern) && place.Entered) {
+    // A search that failed found nothing for another reason than the name.
+    if (Frontend.ListSearchFailure != kErrNoMoreFiles) {
+      ReportFailure(FailureWords(Frontend.ListSearchFailure));
+    } else {
+      ReportFailure(NamesSomethingElse(place.Pattern) ? "not a regular file" : "no archive matches");
+    }
   }
   return RunReport.Failed.size() == failures_before;
 }

@@ -69,7 +69,7 @@ OptionScan ScanOptions(int argc, char** argv, const std::vector<OptionRule>& rul
           return scan;
         }
         use.Value = arg.substr(equals + 1);
-      } else if (rule->TakesValue) {
+      } else if (rule->TakesValue && !rule->ValueOptional) {
         if (i + 1 >= argc) {
           Fail(scan, OptionScanFailure::MissingValue, typed);
           return scan;

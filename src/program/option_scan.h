@@ -10,6 +10,9 @@ struct OptionRule {
   char ShortName;         // 0: long form only
   const char* LongName;   // nullptr: short form only
   bool TakesValue;
+  // With TakesValue: the value may be left out, and is then given only as
+  // "--name=value" (the next argument is never taken).
+  bool ValueOptional = false;
 };
 
 enum class OptionScanFailure { None, Unknown, MissingValue, UnwantedValue };

@@ -6,42 +6,49 @@
 namespace {
 
 enum OptionId : int {
-  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs
+  kHelp, kVersion, kKeepGoing, kQuiet, kFormat, kOutputDirectory, kList, kJson, kPack, kFrom, kIgnorePalette, kJobs,
+  kShow, kContactSheet
 };
 
 struct OptionRow {
-  OptionRule Rule;
-  const char* Help;  // the usage text's line after the option's names
+  OptionId Id;
+  char ShortName;           // 0: long form only
+  const char* LongName;
+  const char* ValueName;    // the value's name in the usage text; nullptr: takes none
+  const char* Description;  // one paragraph, broken into lines where it is shown
+  bool ValueOptional = false;  // the value may be left out ("--name" or "--name=value")
 };
 
-// One row per option; an option taking a value names it in its help line.
+// One row per option: the scan, the usage text, and through the tests the
+// manual page and the shells' completions all follow it.
 const OptionRow kOptionTable[] = {
-    {{kHelp, 'h', "help", false}, "show this text and exit"},
-    {{kVersion, 0, "version", false}, "show the version and exit"},
-    {{kKeepGoing, 'k', "keep-going", false},
-     "go on after an archive that fails; a closing line on\n"
-     "                      standard error then names each that failed"},
-    {{kQuiet, 'q', "quiet", false}, "in a pipe or script, print nothing but errors"},
-    {{kFormat, 0, "format", true}, "png|pcx: the pictures' format (default pcx)"},
-    {{kOutputDirectory, 'o', "output-dir", true},
-     "DIR: write the pictures of the named archives into DIR\n"
-     "                      (made when missing) instead of beside the archives"},
-    {{kList, 'l', "list", false},
-     "show what each named archive holds and what converting\n"
-     "                      it would write; nothing is written"},
-    {{kJson, 0, "json", false}, "with --list: one JSON document on standard output"},
-    {{kPack, 0, "pack", false},
-     "pack each archive's pictures, as edited since its\n"
-     "                      conversion, back into a new archive in the -o DIR\n"
-     "                      (default: packed); the original is never written"},
-    {{kFrom, 0, "from", true}, "DIR: with --pack, read the pictures from DIR (default:\n"
-                               "                      where the conversion writes them)"},
-    {{kIgnorePalette, 0, "ignore-palette", false},
-     "with --pack, pack the indices of pictures whose\n"
-     "                      palette changed"},
-    {{kJobs, 'j', "jobs", true},
-     "N: convert the archives in N worker processes (default 1,\n"
-     "                      0: one per core); the same pictures, lines in order"},
+    {kHelp, 'h', "help", nullptr, "show this text and exit"},
+    {kVersion, 0, "version", nullptr, "show the version and exit"},
+    {kKeepGoing, 'k', "keep-going", nullptr,
+     "go on after an archive that fails; a closing line on standard error then names each that failed"},
+    {kQuiet, 'q', "quiet", nullptr, "in a pipe or script, print nothing but errors"},
+    {kFormat, 0, "format", "FORMAT", "write the pictures as FORMAT: pcx (the default) or png"},
+    {kOutputDirectory, 'o', "output-dir", "DIR",
+     "write the pictures of the named archives into DIR (made when missing) instead of beside the archives"},
+    {kList, 'l', "list", nullptr,
+     "show what each named archive holds and what converting it would write; nothing is written"},
+    {kJson, 0, "json", nullptr, "with --list: one JSON document on standard output"},
+    {kPack, 0, "pack", nullptr,
+     "pack each archive's pictures, as edited since its conversion, back into a new archive in the -o DIR "
+     "(default: packed); the original is never written"},
+    {kFrom, 0, "from", "DIR",
+     "with --pack, read the pictures from DIR (default: where the conversion writes them)"},
+    {kIgnorePalette, 0, "ignore-palette", nullptr,
+     "with --pack, pack a palette picture's indices as they stand (for a palette changed on purpose)"},
+    {kShow, 0, "show", "symbols",
+     "draw each picture of the named archives in the terminal instead of writing it; =symbols: in Unicode "
+     "blocks, also when standard output is no terminal",
+     true},
+    {kContactSheet, 0, "contact-sheet", "FILE",
+     "put every picture of the named archives on one PNG, FILE, as thumbnails with their names; no picture is "
+     "written"},
+    {kJobs, 'j', "jobs", "N",
+     "convert the archives in N worker processes (default 1, 0: one per core); the same pictures, lines in order"},
 };
 
 // A count of workers: decimal digits only, at most kMostJobs; -1 otherwise.
@@ -68,6 +75,18 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
     case kPack: options.Pack = true; break;
     case kFrom: options.From = use.Value; break;
     case kIgnorePalette: options.IgnorePalette = true; break;
+    case kShow:
+      options.Show = true;
+      options.ShowSymbolsOnly = use.Value == "symbols";
+      if (!use.Value.empty() && use.Value != "symbols") {
+        options.UsageError = "nevrath: --show takes no value but symbols, not '" + ShownOnOneLine(use.Value) +
+                             "' (see 'nevrath --help')";
+      }
+      break;
+    case kContactSheet:
+      options.ContactSheet = use.Value;
+      if (use.Value.empty()) options.UsageError = "nevrath: --contact-sheet needs a file name (see 'nevrath --help')";
+      break;
     case kJobs:
       options.Jobs = JobCount(use.Value);
       if (options.Jobs < 0) {
@@ -79,17 +98,26 @@ void TakeOption(ProgramOptions& options, const OptionUse& use) {
   }
 }
 
-std::string OptionNames(const OptionRule& rule) {
-  std::string names = rule.ShortName != 0 ? std::string("-") + rule.ShortName : std::string("  ");
-  if (rule.LongName != nullptr) names += std::string(rule.ShortName != 0 ? ", --" : "  --") + rule.LongName;
-  return names;
+// --show and --contact-sheet look at the pictures instead of writing them.
+const char* LookingOption(const ProgramOptions& options) { return options.Show ? "--show" : "--contact-sheet"; }
+
+// The option that cannot go with a look at the pictures, or nullptr.
+const char* LookingWith(const ProgramOptions& options) {
+  if (!options.Show && options.ContactSheet.empty()) return nullptr;
+  if (options.Show && !options.ContactSheet.empty()) return "--contact-sheet";
+  if (options.List) return "--list";
+  if (options.Pack) return "--pack";
+  if (options.OutputDirectoryGiven) return "--output-dir";
+  return nullptr;
 }
 
 }  // namespace
 
 ProgramOptions ParseProgramOptions(int argc, char** argv) {
   std::vector<OptionRule> rules;
-  for (const OptionRow& row : kOptionTable) rules.push_back(row.Rule);
+  for (const OptionRow& row : kOptionTable) {
+    rules.push_back({row.Id, row.ShortName, row.LongName, row.ValueName != nullptr, row.ValueOptional});
+  }
   const OptionScan scan = ScanOptions(argc, argv, rules);
   ProgramOptions options;
   if (scan.Failure != OptionScanFailure::None) {
@@ -114,38 +142,20 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
     options.UsageError = "nevrath: --pack needs at least one archive (see 'nevrath --help')";
   } else if (!options.Pack && (!options.From.empty() || options.IgnorePalette)) {
     options.UsageError = "nevrath: --from and --ignore-palette go with --pack (see 'nevrath --help')";
+  } else if (const char* other = LookingWith(options); other != nullptr) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) + " and " + other +
+                         " do not go together (see 'nevrath --help')";
+  } else if ((options.Show || !options.ContactSheet.empty()) && options.Operands.empty()) {
+    options.UsageError = "nevrath: " + std::string(LookingOption(options)) +
+                         " needs an archive or a pattern (see 'nevrath --help')";
   }
   return options;
 }
 
-std::string UsageText() {
-  std::string text =
-      "Usage: nevrath [OPTION]... [--] [ARCHIVE-OR-PATTERN]...\n"
-      "Converts TLB art archives into PCX (or PNG) pictures.\n"
-      "\n"
-      "Without arguments nevrath shows its menu: convert one archive picked from a\n"
-      "list, convert every archive of the input directory, or change the input\n"
-      "directory.\n"
-      "\n"
-      "Each argument names an archive or a pattern, with an optional directory part\n"
-      "(\"/\" or \"\\\" separate directories; \".tlb\" is added when missing), and is\n"
-      "converted without questions; the pictures are written into that directory:\n"
-      "  nevrath castle          converts castle.tlb of the input directory\n"
-      "  nevrath '*'             converts every archive of the input directory\n"
-      "  nevrath ~/art/alw1      converts alw1.tlb in ~/art\n"
-      "  nevrath -- -odd         converts -odd.tlb: \"--\" ends the options\n"
-      "\n"
-      "Options may stand anywhere before \"--\":\n";
+std::vector<OptionHelp> OptionHelpTable() {
+  std::vector<OptionHelp> table;
   for (const OptionRow& row : kOptionTable) {
-    std::string names = OptionNames(row.Rule);
-    names.resize(20, ' ');
-    text += "  " + names + row.Help + "\n";
+    table.push_back({row.ShortName, row.LongName, row.ValueName, row.Description, row.ValueOptional});
   }
-  text +=
-      "\n"
-      "Exit status: 0 when everything asked was done, 1 after an error or when an\n"
-      "argument matched nothing, a directory could not be entered or Esc ended the\n"
-      "run, 2 for a usage error, 128 + N after signal N. Each failure prints one line\n"
-      "on standard error naming the archive.\n";
-  return text;
+  return table;
 }

@@ -4,13 +4,8 @@
 #include <vector>
 
 #include "pack/pack_archives.h"
-#include "processes/process.h"
 #include "program/options.h"
 #include "program/program.h"
-#include "shell/console.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
 
 int RunPackCommand(const ProgramOptions& options) {
@@ -29,11 +24,6 @@ int RunPackCommand(const ProgramOptions& options) {
     if (!operand.empty()) names.push_back(operand);
   }
 
-  RegisterEndingSteps();
-  ProcessInstallSignalHandlers();
-  ChooseQuietBackend();
-  OpenConsole();
-  Startup.TickInterval = 64;
-  LoadSettings();
+  OpenQuietRun();
   return PackArchives(names, pack);
 }

@@ -10,6 +10,7 @@
 #include "files/file_slots.h"
 #include "files/fs_ops.h"
 #include "files/name_cache.h"
+#include "files/work_directory.h"
 #include "frontend/archive_groups.h"
 #include "frontend/art_list.h"
 #include "frontend/batch_archive.h"
@@ -55,6 +56,8 @@ struct PlannedArchive {
   int Err = -1;
   long long OutFrom = 0, OutTo = 0, ErrFrom = 0, ErrTo = 0;
   char Outcome = kUnknown;
+  // Failed without a line of its own (its worker died): what is said of it.
+  std::string Reason{};
 };
 
 struct Share {
@@ -78,6 +81,22 @@ void StartArgumentRun(const std::string& argument) {
   Startup.CommandArgument = LowerAscii(argument);
 }
 
+// Makes the argument's art list. One that cannot be made (its work file on
+// a full disk) is told of nowhere here: its argument is planned to fail, and
+// at its turn runs the ordinary way, which reports it.
+bool ListMade(const std::string& pattern) {
+  try {
+    const OwnFailureLines quiet;
+    BuildArtList(pattern, kListModeBatch);
+    return true;
+  } catch (const RunEnding& failure) {
+    if (!failure.GivesUpArchive()) throw;
+    ErrorCode = 0;
+    DeleteWorkFiles();
+    return false;
+  }
+}
+
 // Runs each argument as far as its art list and takes the list's names.
 // An argument that would fail is planned as a turn of its own; without
 // --keep-going nothing after it runs.
@@ -88,14 +107,13 @@ void PlanArguments() {
     planned.Argument = argument;
     const int index = static_cast<int>(batch.Arguments.size());
     const ArgumentPlace place = EnterArgument(argument);
-    if (!place.Entered || !ArtListWouldMatch(place.Pattern)) {
+    if (!place.Entered || !ArtListWouldMatch(place.Pattern) || !ListMade(place.Pattern)) {
       planned.Fails = true;
       batch.Arguments.push_back(planned);
       batch.Archives.push_back(PlannedArchive{index, "", -1});
       if (!Startup.KeepGoing) break;
       continue;
     }
-    BuildArtList(place.Pattern, kListModeBatch);
     planned.Directory = FullCurrentDirectory(0);
     planned.InputDirectory = Dirs.InputDirectory;
     planned.UseFullPaths = Frontend.UseFullPaths;
@@ -150,7 +168,12 @@ void SetUpArchiveRun(const PlannedArchive& archive) {
   const PlannedArgument& argument = batch.Arguments[archive.Argument];
   // Mostly the worker is there already: entering again would resolve the
   // whole path for every archive.
-  if (FullCurrentDirectory(0) != argument.Directory) FsChangeDirectory(argument.Directory);
+  if (FullCurrentDirectory(0) != argument.Directory) {
+    FsChangeDirectory(argument.Directory);
+    // The work files go beside the pictures, so each picture is put in its
+    // place by one link, on the disk it goes to.
+    WorkDirectoryFollowCurrent();
+  }
   Dirs.InputDirectory = argument.InputDirectory;
   Frontend.UseFullPaths = argument.UseFullPaths;
   RunReport.Argument = argument.ReportArgument;
@@ -256,6 +279,16 @@ std::string ShownName(const PlannedArchive& archive) {
   return ArchiveNameForReport();
 }
 
+// The most text of archives done ahead of their turn held in memory.
+constexpr long long kHeldTextBudget = 8LL << 20;
+
+// How a worker that left an archive unfinished ended, for the archive's line.
+std::string HowTheWorkerEnded(int status) {
+  if (status > 128) return "ended by signal " + std::to_string(status - 128);
+  if (status == 0) return "ended before it was done";
+  return "ended with status " + std::to_string(status);
+}
+
 // One worker process and the share it is given.
 struct WorkerSlot {
   int Id = 0;
@@ -275,6 +308,7 @@ class WorkerRound {
   // through it.
   ~WorkerRound() {
     for (const int fd : captures_) CaptureFileClose(fd);
+    CaptureFileClose(held_file_);
   }
   WorkerRound(const WorkerRound&) = delete;
   WorkerRound& operator=(const WorkerRound&) = delete;
@@ -288,6 +322,8 @@ class WorkerRound {
   bool TakeNextShare(Share& share);
   void ReceiveOne(int timeout_ms);
   void WorkerEnded(std::size_t slot_index, int status);
+  void HoldText(PlannedArchive& archive);
+  void LetTextGo(PlannedArchive& archive);
   void LookForStop();
   [[noreturn]] void StopAll(int signal_number);
   void FinishAll();
@@ -295,6 +331,10 @@ class WorkerRound {
   int workers_;
   std::vector<WorkerSlot> slots_;
   std::vector<int> captures_;
+  // Text of archives done ahead of their turn is held in the workers'
+  // memory files up to a budget; beyond it, in a file under $TMPDIR.
+  long long held_in_memory_ = 0;
+  int held_file_ = -1;
   bool draining_ = false;  // no more archives are handed over
   bool stopping_ = false;  // Esc or a signal: the workers are being ended
   std::size_t next_share_ = 0;
@@ -322,6 +362,8 @@ bool WorkerRound::ShowReady() {
     if (archive.Outcome == kUnknown || archive.Outcome == kUnfinished) return true;
     ShowWorkerText(CaptureText(archive.Out, archive.OutFrom, archive.OutTo));
     ShowWorkerErrorLines(CaptureText(archive.Err, archive.ErrFrom, archive.ErrTo));
+    LetTextGo(archive);
+    if (!archive.Reason.empty()) WriteErrorLine(ShownName(archive) + ": " + archive.Reason);
     if (archive.Outcome == kConverted) {
       ++RunReport.Converted;
     } else {
@@ -409,6 +451,7 @@ void WorkerRound::StartWhatMay() {
 void WorkerRound::WorkerEnded(std::size_t slot_index, int status) {
   const WorkerSlot& slot = slots_[slot_index];
   bool first = true;
+  std::string dead_at;  // the archive it was at, as named
   if (slot.Share >= 0) {
     for (const int member : batch.Shares[slot.Share].Members) {
       PlannedArchive& archive = batch.Archives[member];
@@ -423,12 +466,70 @@ void WorkerRound::WorkerEnded(std::size_t slot_index, int status) {
         // The archive it was at: its text is all the worker wrote after the last.
         archive.OutTo = CaptureFileSize(slot.Out);
         archive.ErrTo = CaptureFileSize(slot.Err);
+        // A worker that died (killed, out of memory, a crash) said nothing.
+        if (failed && archive.ErrTo == archive.ErrFrom) archive.Reason = "the worker converting it " + HowTheWorkerEnded(status);
+        HoldText(archive);
+        dead_at = ShownName(archive);
+      } else if (failed) {
+        // Converted by another process after that one, its pictures could
+        // take other names than in one: it is not converted at all.
+        archive.Reason = "not converted: the worker converting " + dead_at + " " + HowTheWorkerEnded(status) + " first";
       }
       if (failed && !Startup.KeepGoing) first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
       first = false;
     }
   }
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(slot_index));
+  // A worker killed (not ended through its ending) left its work directory
+  // where it converted.
+  if (status > 128) {
+    std::vector<std::string> swept;
+    for (const PlannedArgument& argument : batch.Arguments) {
+      if (argument.Fails || std::find(swept.begin(), swept.end(), argument.Directory) != swept.end()) continue;
+      WorkDirectoriesOfDeadRunsRemove(argument.Directory);
+      swept.push_back(argument.Directory);
+    }
+  }
+}
+
+// An archive's text, done ahead of its turn, waits in memory while the
+// budget lasts, and in the held-text file beyond it.
+void WorkerRound::HoldText(PlannedArchive& archive) {
+  const long long size = (archive.OutTo - archive.OutFrom) + (archive.ErrTo - archive.ErrFrom);
+  if (held_in_memory_ + size <= kHeldTextBudget) {
+    held_in_memory_ += size;
+    return;
+  }
+  if (held_file_ < 0) held_file_ = HeldTextFileOpen();
+  if (held_file_ < 0) {
+    // Nowhere else to hold it: it stays in memory.
+    held_in_memory_ += size;
+    return;
+  }
+  const long long out = CaptureFileMove(archive.Out, archive.OutFrom, archive.OutTo, held_file_);
+  if (out < 0) {
+    held_in_memory_ += size;
+    return;
+  }
+  archive.OutTo = out + (archive.OutTo - archive.OutFrom);
+  archive.OutFrom = out;
+  archive.Out = held_file_;
+  const long long err = CaptureFileMove(archive.Err, archive.ErrFrom, archive.ErrTo, held_file_);
+  if (err < 0) {
+    held_in_memory_ += archive.ErrTo - archive.ErrFrom;
+    return;
+  }
+  archive.ErrTo = err + (archive.ErrTo - archive.ErrFrom);
+  archive.ErrFrom = err;
+  archive.Err = held_file_;
+}
+
+// Shown: the memory its text took is given back.
+void WorkerRound::LetTextGo(PlannedArchive& archive) {
+  if (archive.Out != held_file_) held_in_memory_ -= archive.OutTo - archive.OutFrom;
+  if (archive.Err != held_file_) held_in_memory_ -= archive.ErrTo - archive.ErrFrom;
+  CaptureFileForget(archive.Out, archive.OutFrom, archive.OutTo);
+  CaptureFileForget(archive.Err, archive.ErrFrom, archive.ErrTo);
 }
 
 void WorkerRound::ReceiveOne(int timeout_ms) {
@@ -466,6 +567,7 @@ void WorkerRound::ReceiveOne(int timeout_ms) {
     archive.ErrTo = err_to;
     slot.OutAt = out_to;
     slot.ErrAt = err_to;
+    HoldText(archive);
     if (batch.Archives[member].Outcome == kFailed && !Startup.KeepGoing) {
       first_failure_ = std::min(first_failure_, static_cast<std::size_t>(member));
     }

@@ -22,6 +22,20 @@ bool CommandLineRun(const std::string& argument);
 struct ProgramOptions;
 int RunPackCommand(const ProgramOptions& options);
 
+// `--show` and `--contact-sheet`: whether the run has where to draw (--show
+// draws in a terminal unless --show=symbols asks for symbols anyway); the
+// usage error's line on standard error when not.
+bool PreviewHasItsOutput(const ProgramOptions& options);
+// The pictures of the named archives drawn in the terminal or put on one
+// sheet instead of written. Never returns: the run ends by the ending it
+// throws, with the conversion's status.
+[[noreturn]] void RunPreviewCommand(const ProgramOptions& options);
+
+// The command-line runs of Startup.Arguments, one after another in this
+// process, each starting in the first one's directory; the first failure
+// ends them unless --keep-going.
+void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input);
+
 // Where a command-line argument points: its directory entered (the input
 // directory, and the picture directory where -o gives one), the run's report
 // naming it, and the pattern left for the art list. Prints nothing.
@@ -34,6 +48,11 @@ ArgumentPlace EnterArgument(const std::string& argument);
 
 // Tells the ending what the dialog needs of it.
 void RegisterEndingSteps();
+// The start of a run whose words are its own lines on standard output
+// (packing, --show, --contact-sheet): the ending steps and signal handlers,
+// the quiet console (the conversion's screens are never shown) and the
+// settings.
+void OpenQuietRun();
 
 // Resets every program-wide record to its start-up value and registers what
 // the lower floors ask of the higher ones (for scenarios and fuzz inputs).

@@ -1,6 +1,5 @@
 #include "program/program.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "files/dos_path.h"
@@ -19,10 +18,12 @@
 #include "shell/termination.h"
 #include "terminal/console_backend.h"
 #include "terminal/error_lines.h"
+#include "terminal/standard_streams.h"
 
 // Options are answered before the console opens. A usage error converts
 // nothing. The status when the run ends here (help, version, a usage error,
-// the listing, packing), else nothing.
+// the listing, packing), else nothing; --show and --contact-sheet end by
+// the ending they throw, as the conversion's runs do.
 static std::optional<int> TakeOptions(int argc, char** argv) {
   const ProgramOptions options = ParseProgramOptions(argc, argv);
   if (!options.UsageError.empty()) {
@@ -30,12 +31,7 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
     return 2;
   }
   if (options.Help || options.Version) {
-    if (options.Help) {
-      std::fputs(UsageText().c_str(), stdout);
-    } else {
-      std::printf("nevrath %s\n", NEVRATH_VERSION);
-    }
-    std::fflush(stdout);
+    WriteStandardOutput(options.Help ? UsageText() : VersionText());
     return 0;
   }
   if (!options.Format.empty() && !SetPictureFormat(options.Format.c_str())) return 2;
@@ -43,10 +39,14 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
   if (options.List) {
     // Reads the settings for the input directory; writes nothing.
     LoadSettings();
-    std::fflush(stdout);
     return ListArchives(options.Operands, options.Json);
   }
   if (options.Pack) return RunPackCommand(options);
+  if (options.Show || !options.ContactSheet.empty()) {
+    if (!PreviewHasItsOutput(options)) return 2;
+    // Never returns: the run ends by the ending it throws.
+    RunPreviewCommand(options);
+  }
   if (!PrepareOutputDirectory()) return 1;
   Startup.KeepGoing = options.KeepGoing;
   Startup.Quiet = options.Quiet;
@@ -57,6 +57,28 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
     if (!argument.empty()) Startup.Arguments.push_back(argument);
   }
   return std::nullopt;
+}
+
+void OpenQuietRun() {
+  RegisterEndingSteps();
+  ProcessInstallSignalHandlers();
+  ChooseQuietBackend();
+  OpenConsole();
+  Startup.TickInterval = 64;
+  LoadSettings();
+}
+
+void RunArgumentsInOrder(const std::string& first_directory, const std::string& first_input) {
+  for (const std::string& argument : Startup.Arguments) {
+    FsChangeDirectory(first_directory);
+    Dirs.InputDirectory = first_input;
+    Startup.CommandArgument = LowerAscii(argument);
+    const bool done = CommandLineRun(argument);
+    // The next run may work in another directory: leave none behind here.
+    DeleteWorkFiles();
+    // Without --keep-going the first failure ends the runs.
+    if (!done && !Startup.KeepGoing) break;
+  }
 }
 
 // The runs the arguments ask for, then the menu. Never returns: the run
@@ -79,16 +101,7 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
     const std::string first_input = Dirs.InputDirectory;
     const int workers = Startup.Jobs == 0 ? WorkersCoreCount() : Startup.Jobs;
     if (workers > 1) RunArgumentsInWorkers(workers, first_directory, first_input);
-    for (const std::string& argument : workers > 1 ? std::vector<std::string>{} : Startup.Arguments) {
-      FsChangeDirectory(first_directory);
-      Dirs.InputDirectory = first_input;
-      Startup.CommandArgument = LowerAscii(argument);
-      const bool done = CommandLineRun(argument);
-      // The next run may work in another directory: leave none behind here.
-      DeleteWorkFiles();
-      // Without --keep-going the first failure ends the runs.
-      if (!done && !Startup.KeepGoing) break;
-    }
+    if (workers <= 1) RunArgumentsInOrder(first_directory, first_input);
     // What fails in the menu names itself.
     RunReport.Argument.clear();
     RunReport.ArgumentDirectory.clear();
@@ -103,17 +116,14 @@ static std::optional<int> TakeOptions(int argc, char** argv) {
 
 int EndProgram(const RunEnding& ending) {
   const EndingResult end = RunTheEnding(ending);
-  ProcessFinish(end.ExitStatus, end.LastWords);
-  return end.ExitStatus;
+  return ProcessFinish(end.ExitStatus, end.LastWords);
 }
 
 int ProgramEntry(int argc, char** argv) {
   ProcessOpenStandardDescriptors();
+  ReportRunningOutOfMemory();
   try {
-    if (const std::optional<int> status = TakeOptions(argc, argv)) {
-      ProcessFinish(*status, "");
-      return *status;
-    }
+    if (const std::optional<int> status = TakeOptions(argc, argv)) return ProcessFinish(*status, "");
     RunProgram();
   } catch (const RunEnding& ending) {
     // The one place the run ends: every frame between has unwound.

@@ -1,6 +1,5 @@
 #include "program/run_options.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,11 +8,12 @@
 #include "output/picture_writer.h"
 #include "shell/picture_directory.h"
 #include "shell/settings.h"
+#include "terminal/error_lines.h"
 
 namespace {
 
 void TellOutputDirectoryFault(const char* what) {
-  std::fprintf(stderr, "nevrath: %s the output directory %s\n", what, PictureDirectory.Requested.c_str());
+  WriteErrorLine(std::string("nevrath: ") + what + " the output directory " + PictureDirectory.Requested);
 }
 
 }  // namespace
@@ -27,13 +27,13 @@ bool SetPictureFormat(const char* value) {
     PictureOutput.Writer = &kPngPictureWriter;
     return true;
   }
-  std::fprintf(stderr, "nevrath: --format takes png or pcx, not '%s'\n", value);
+  WriteErrorLine(std::string("nevrath: --format takes png or pcx, not '") + value + "'");
   return false;
 }
 
 bool SetOutputDirectory(const char* value) {
   if (value[0] == '\0') {
-    std::fputs("nevrath: --output-dir needs a directory\n", stderr);
+    WriteErrorLine("nevrath: --output-dir needs a directory");
     return false;
   }
   PictureDirectory.Requested = value;

@@ -1,23 +1,20 @@
 #include "shell/failure_words.h"
 
 #include "files/error_code.h"
+#include "files/file_slots.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
 #include "shell/termination.h"
 
 namespace {
 
-// Stages whose own reads are of a work file (the PixelFile read back into a
-// picture row or onto a canvas). Every other end of a file is the archive's:
-// the stages that only write (a page begun, a picture finished) set no
-// number for the archive reads that follow them, so an entry or header read
-// past the archive's end still shows the stage before.
-bool ReadingWorkFile(std::int16_t section) { return section == kSectionEncoding || section == kSectionBlit; }
-
+// The file that ended is the one the short read was of: the stage number
+// cannot tell, since the archive's entry and header reads set none of their
+// own and show the stage before them (a picture row encoded, an image
+// copied onto a canvas, which read work files).
 std::string EndOfFileWords() {
-  const std::int16_t section = Ending.SectionNumber;
-  if (section == kSectionPalette) return "the archive ends inside its palette";
-  if (ReadingWorkFile(section)) return "a work file ends too soon";
+  if (SlotEndOfFileWasWorkFile()) return "a work file ends too soon";
+  if (Ending.SectionNumber == kSectionPalette) return "the archive ends inside its palette";
   if (Conversion.ImagesDone <= 0) return "the archive ends before its first image";
   return "the archive ends inside image " + NumberText(Conversion.ImagesDone);
 }
@@ -27,6 +24,7 @@ std::string PlainWords(std::uint8_t code) {
     case kErrFileNotFound: return "no such file";
     case kErrPathNotFound: return "no such directory";
     case kErrTooManyOpenFiles: return "too many open files";
+    case kErrNotEnoughMemory: return "not enough memory";
     case kErrAccessDenied: return "permission denied";
     case kErrInvalidDrive: return "no such drive";
     case kErrNoMoreFiles: return "no more matching files";

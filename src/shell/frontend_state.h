@@ -14,6 +14,10 @@ struct FrontendRecord {
   int CompanionCount = 0;
   std::int16_t FirstOnPage = 0;
   std::int16_t SelectedIndex = 0;
+  // Why the art list's last search found nothing: 18 when nothing matched,
+  // else the code of the search that failed (a directory not readable, no
+  // descriptor left).
+  std::uint8_t ListSearchFailure = 0;
   bool operator==(const FrontendRecord&) const = default;
 };
 extern FrontendRecord Frontend;

@@ -1,5 +1,8 @@
 #include "shell/termination.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "files/error_code.h"
 #include "files/fs_ops.h"
 #include "files/work_directory.h"
@@ -13,6 +16,39 @@
 
 EndingRecord Ending;
 EndingStepsRecord EndingSteps;
+
+namespace {
+
+// Given back when memory runs out, so the report has room to be shown.
+constexpr std::size_t kReportReserve = std::size_t{1} << 20;
+void* report_reserve = nullptr;
+bool reporting_memory = false;
+
+// The new handler: a failed allocation becomes the error report. One that
+// fails again while the report is shown gives up the usual way.
+void OutOfMemory() {
+  if (reporting_memory) throw std::bad_alloc();
+  struct Reporting {
+    Reporting() {
+      reporting_memory = true;
+      std::free(report_reserve);
+      report_reserve = nullptr;
+    }
+    ~Reporting() {
+      reporting_memory = false;
+      report_reserve = std::malloc(kReportReserve);
+    }
+  } reporting;
+  ErrorCode = kErrNotEnoughMemory;
+  ReportErrorAndAbort();
+}
+
+}  // namespace
+
+void ReportRunningOutOfMemory() {
+  if (report_reserve == nullptr) report_reserve = std::malloc(kReportReserve);
+  std::set_new_handler(OutOfMemory);
+}
 
 void CheckError() {
   if (ErrorCode != 0) ReportErrorAndAbort();
@@ -48,9 +84,28 @@ void ReportErrorAndAbort() {
   throw failure;
 }
 
+void GiveUpArchive(const std::string& words) {
+  RunEnding failure;
+  failure.Kind = EndingKind::ErrorReport;
+  failure.Section = Ending.SectionNumber;
+  failure.ExitStatus = 1;
+  if (Ending.ReportsFailures) {
+    ReportFailure(words);
+    failure.Words = words + ". ";
+  }
+  throw failure;
+}
+
 void AbortProgram() {
   RunEnding ending;
   ending.Section = Ending.SectionNumber;
+  throw ending;
+}
+
+void AbortAfterItsLine() {
+  RunEnding ending;
+  ending.Section = Ending.SectionNumber;
+  ending.ExitStatus = 1;
   throw ending;
 }
 

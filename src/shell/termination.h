@@ -28,7 +28,8 @@ extern EndingStepsRecord EndingSteps;
 // up an archive, and every owner on the way releases what it holds. It is
 // no std::exception, so nothing but those places catches it.
 enum class EndingKind {
-  Finished,     // the menu's quit, the end of the command-line runs
+  Finished,     // the menu's quit, the end of the command-line runs, a
+                // failure of the run's own told on its own line
   ErrorReport,  // a failed file operation, after its error report
   Esc,          // Esc during work
   Signal,       // Ctrl-C, SIGTERM or SIGHUP
@@ -79,12 +80,25 @@ class OwnFailureLines {
 
 void CheckError();
 void CheckErrorAndTick();
+// From here on, memory that runs out anywhere ends in the error report
+// (code 8, "not enough memory"), naming the archive being worked on, as a
+// failed file operation does: never in an abort. A little memory is set
+// aside for the report itself.
+void ReportRunningOutOfMemory();
 // Shows the error report (unless a walk names its own failures), writes the
 // failure's line on standard error and throws the failure.
 [[noreturn]] void ReportErrorAndAbort();
+// The archive cannot be converted for a reason no file operation gives (a
+// picture its format cannot hold): the line on standard error says so in
+// words, and the archive is given up as after an error report.
+[[noreturn]] void GiveUpArchive(const std::string& words);
 // The end of the run: the menu's quit and the end of the command-line runs
 // (after Startup.TickInterval := 0).
 [[noreturn]] void AbortProgram();
+// A failure of the run's own rather than of an archive (the contact
+// sheet's file cannot be made or written), once its line is on standard
+// error: the run ends with status 1, and -k goes no further.
+[[noreturn]] void AbortAfterItsLine();
 // Esc during work: the run ends unfinished, with status 1.
 [[noreturn]] void AbortOnEsc();
 // The run ends with the status a shell expects of a killed program.

@@ -15,6 +15,7 @@
 #include "terminal/cp437.h"
 #include "terminal/monotonic_clock.h"
 #include "terminal/screen_model.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -149,14 +150,10 @@ void PlainBackend::Cleared() {
   row_ = 0;
 }
 
+// A closed pipe or a full disk: the rest is lost and the run goes on, to
+// end with status 1 and a line that says so (standard_streams.h).
 void PlainBackend::Flush() {
-  std::size_t done = 0;
-  while (done < out_.size()) {
-    const ssize_t written = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;  // a closed pipe: the rest is lost, the run goes on
-    done += static_cast<std::size_t>(written);
-  }
+  WriteStandardOutput(out_);
   out_.clear();
 }
 

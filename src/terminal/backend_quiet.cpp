@@ -2,10 +2,9 @@
 // is ever waiting, so work that runs through the console (a conversion made
 // only to see its pictures) prints nothing. An unfinished run's last words
 // still reach standard error.
-#include <cstdio>
-
 #include "terminal/console_backend.h"
 #include "terminal/key_event.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -26,8 +25,7 @@ class QuietBackend final : public ConsoleBackend {
   PointerState PointerRead() override { return PointerState{}; }
   void Close(const std::string& last_words, int) override {
     if (last_words.empty()) return;
-    std::fputs(last_words.c_str(), stderr);
-    std::fputc('\n', stderr);
+    WriteStandardError(last_words + "\n");
   }
 };
 

@@ -29,6 +29,7 @@
 #include "terminal/monotonic_clock.h"
 #include "terminal/screen_colours.h"
 #include "terminal/screen_model.h"
+#include "terminal/standard_streams.h"
 #include "terminal/terminal_type.h"
 #include "terminal/terminal_viewport.h"
 
@@ -188,7 +189,7 @@ SCREEN* OpenTerminalDescription(std::string& opened) {
   }
   const std::string fallback = FallbackTerminalType(term);
   SCREEN* screen = fallback.empty() ? nullptr : newterm(fallback.c_str(), stdout, stdin);
-  std::fprintf(stderr, "%s\n", TerminalFallbackNotice(term, screen != nullptr ? fallback : "").c_str());
+  WriteStandardError(TerminalFallbackNotice(term, screen != nullptr ? fallback : "") + "\n");
   opened = fallback;
   return screen;
 }
@@ -270,11 +271,9 @@ class TerminalBackend final : public ConsoleBackend {
     const int width = std::clamp(COLS, 1, kScreenColumns);
     Restore();
     if (!last_words.empty()) {
-      for (const std::string& line : BreakLastWords(last_words, width)) {
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-      }
+      // After what ncurses left in the C stream.
       std::fflush(stdout);
+      for (const std::string& line : BreakLastWords(last_words, width)) WriteStandardOutput(line + "\n");
     }
   }
 

@@ -2,24 +2,18 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "terminal/console_backend.h"
+#include "terminal/standard_streams.h"
 
 namespace {
 
 std::vector<std::string> waiting_lines;
 
-void WriteNow(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nobody reads standard error: the line is lost
-    done += static_cast<std::size_t>(written);
-  }
-}
+// A line nobody can read (standard error gone or full) is lost; the run
+// ends with status 1 all the same (standard_streams.h).
+void WriteNow(const std::string& text) { WriteStandardError(text); }
 
 }  // namespace
 

@@ -48,27 +48,25 @@ def declared_layers(cmake_text):
     return layers
 
 
-def host_includes(folder_path):
+def included(folder_path, pattern, wanted=lambda name: True):
+    """What the sources of a folder include by pattern, with the first file that does."""
     found = {}
     for entry in sorted(os.listdir(folder_path)):
         if not entry.endswith((".h", ".cpp")):
             continue
         with open(os.path.join(folder_path, entry), encoding="utf-8") as source:
-            for header in SYSTEM_INCLUDE.findall(source.read()):
-                if is_host_header(header):
-                    found.setdefault(header, entry)
+            for name in pattern.findall(source.read()):
+                if wanted(name):
+                    found.setdefault(name, entry)
     return found
 
 
 def included_folders(folder_path):
-    found = {}
-    for entry in sorted(os.listdir(folder_path)):
-        if not entry.endswith((".h", ".cpp")):
-            continue
-        with open(os.path.join(folder_path, entry), encoding="utf-8") as source:
-            for folder in INCLUDE.findall(source.read()):
-                found.setdefault(folder, entry)
-    return found
+    return included(folder_path, INCLUDE)
+
+
+def host_includes(folder_path):
+    return included(folder_path, SYSTEM_INCLUDE, is_host_header)
 
 
 def check(source_dir):

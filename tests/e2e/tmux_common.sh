@@ -85,10 +85,11 @@ key() { tm send-keys -t "$1" "${@:2}"; }
 # Bytes as a terminal sends them (printf escapes: \033, \r, ...).
 raw() { tm send-keys -t "$1" -l "$(printf "$2")"; }
 
-# Waits until a condition holds, at most five seconds.
+# Waits until a condition holds, at most ten seconds: a loaded machine (a
+# build beside the tests) can take seconds to start a terminal or a program.
 wait_until() { # command...
   local i
-  for i in $(seq 100); do
+  for i in $(seq 200); do
     "$@" && return 0
     sleep 0.05
   done

@@ -16,39 +16,10 @@
 set -u
 export LC_ALL=C.UTF-8
 
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-have_tools() { command -v xterm && command -v Xvfb && command -v xdotool; } >/dev/null 2>&1
-have_tools || bash "$ROOT/scripts/install-deps.sh" test >/dev/null 2>&1 || true
-if ! have_tools; then
-  echo "SKIP: xterm, Xvfb or xdotool cannot be installed"
-  exit 77
-fi
-
-# The shared set-up gives the work directory, the archive maker and the
-# pass/fail counters (its tmux server is not used here).
 E2E_NAME=xterm
-# shellcheck source=tests/e2e/tmux_common.sh
-source "$(dirname "$0")/tmux_common.sh"
-XVFB_PID=
-XTERM_PID=
-stop_x() {
-  [ -n "$XTERM_PID" ] && kill "$XTERM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  cleanup
-}
-trap stop_x EXIT
-
-# A display of our own: Xvfb names the first free one.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-if ! wait_until test -s "$WORK/display"; then
-  echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  exit 77
-fi
-export DISPLAY=:$(cat "$WORK/display")
+X_TOOLS="xterm Xvfb xdotool"
+# shellcheck source=tests/e2e/xvfb_common.sh
+source "$(dirname "$0")/xvfb_common.sh"
 
 # The input: three archives and two directories.
 E2E_DIR=$WORK/run
@@ -90,7 +61,13 @@ expect_screen() { # text what
   if wait_until shown "$1"; then pass "$2"; else fail "$2: \"$1\" never shown"; fi
   LOG_MARK=$(stat -c %s "$LOG")
 }
-keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
+# Keys go to the window that has the focus: the test's xterm is given it
+# again first, so a key never lands elsewhere on a loaded machine.
+keys() {
+  timeout 3 xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --delay 60 "$@"
+  sleep 0.2
+}
 # The window's cells: 80 x 24 inside a border of the same width on every
 # side; "cw ch bx by" in pixels.
 cell_geometry() {

@@ -1,5 +1,7 @@
 #include "golden_corpus.h"
 
+#include <array>
+
 #include "support/tlb_builder.h"
 
 namespace {
@@ -84,4 +86,12 @@ const std::vector<GoldenArchive>& GoldenCorpus() {
 
 void WriteGoldenCorpus(const TempDir& dir) {
   for (const GoldenArchive& archive : GoldenCorpus()) dir.Write(archive.name, archive.bytes);
+}
+
+std::string RepeatedBlacksArchive() {
+  TlbSet set;
+  std::vector<std::uint8_t> pixels;
+  for (int i = 0; i < 20 * 10; ++i) pixels.push_back(std::array<std::uint8_t, 6>{0, 41, 72, 5, 7, 20}[i % 6]);
+  set.images.push_back(MakeTlbImage(kTlbPackedRows, pixels, 20, 10));
+  return AsString(BuildSingleSetTlb(set));
 }

@@ -13,3 +13,8 @@ struct GoldenArchive {
 };
 const std::vector<GoldenArchive>& GoldenCorpus();
 void WriteGoldenCorpus(const TempDir& dir);
+
+// "artb.tlb": one picture showing black through four entries (0, 41, 72
+// and, unused, 254 all hold it) beside other colours, stored opaque and
+// using no entry past 72, so an optimiser can trim the palette.
+std::string RepeatedBlacksArchive();

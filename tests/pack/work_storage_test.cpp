@@ -58,7 +58,7 @@ TEST(WorkStorage, EveryWayOfKeepingTheWorkFilesGivesTheSamePictures) {
     TempDir dir;
     WriteGoldenCorpus(dir);
     ProgramRunSetup setup;
-    setup.work_memory = way.work_memory;
+    setup.environment = {std::string("NEVRATH_WORK_MEMORY=") + way.work_memory};
     const ProgramRunResult run = RunProgram(dir.path(), {"-q", "-k", "-j", way.jobs, "*"}, setup);
     EXPECT_EQ(run.signal_number, 0);
     ExpectSameFiles(first, Pictures(dir));
@@ -91,7 +91,7 @@ TEST(WorkStorage, PngPicturesAndPackedArchivesAreTheSameWhereverTheWorkFilesAre)
       TempDir dir;
       WriteGoldenCorpus(dir);
       ProgramRunSetup setup;
-      setup.work_memory = work_memory;
+      setup.environment = {std::string("NEVRATH_WORK_MEMORY=") + work_memory};
       RunProgram(dir.path(), command, setup);
       if (command.size() == 2) {
         // Packed from the pictures just written, unedited.
@@ -114,7 +114,7 @@ TEST(WorkStorage, AnImagePastTheBudgetGivesTheSamePicture) {
     TempDir dir;
     dir.Write("tall.tlb", BuildSingleSetTlb(set));
     ProgramRunSetup setup;
-    setup.work_memory = budgets[n];
+    setup.environment = {std::string("NEVRATH_WORK_MEMORY=") + budgets[n]};
     const ProgramRunResult run = RunProgram(dir.path(), {"-q", "tall"}, setup);
     EXPECT_EQ(run.status, 0) << run.err;
     pictures[n] = dir.Read("tall0001.pcx");

@@ -7,11 +7,13 @@
 
 namespace {
 
-// A table with a value option, as later options (-o DIR) will have.
+// A table with a value option (-o DIR) and one whose value may be left out
+// (--show[=symbols]).
 const std::vector<OptionRule> kSpecs = {
     {1, 'k', "keep-going", false},
     {2, 'o', "output", true},
     {3, 0, "version", false},
+    {4, 0, "show", true, true},
 };
 
 OptionScan Scan(std::vector<std::string> args) {
@@ -53,6 +55,11 @@ TEST(OptionScan, OptionsOperandsAndFailures) {
       {{"--version=2"}, "", {}, OptionScanFailure::UnwantedValue, "--version"},
       {{"-o"}, "", {}, OptionScanFailure::MissingValue, "-o"},
       {{"--output"}, "", {}, OptionScanFailure::MissingValue, "--output"},
+      // A value that may be left out comes only after "=": the next argument
+      // is an operand.
+      {{"--show", "symbols", "--sh=symbols", "--show="}, "4= 4=symbols 4= ", {"symbols"}, OptionScanFailure::None,
+       ""},
+      {{"--show"}, "4= ", {}, OptionScanFailure::None, ""},
   };
   for (const auto& c : cases) {
     const OptionScan scan = Scan(c.args);

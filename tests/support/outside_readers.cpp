@@ -45,7 +45,6 @@ TlbSet PatternImages(int count, int width, int height, std::uint8_t format, std:
 }
 
 std::string IndexBytes(const PcxPicture& picture) {
-  std::string bytes;
-  for (const auto& row : picture.rows) bytes.append(row.begin(), row.begin() + picture.width);
-  return bytes;
+  const std::vector<std::uint8_t> indices = picture.Indices();
+  return std::string(indices.begin(), indices.end());
 }

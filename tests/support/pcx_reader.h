@@ -29,6 +29,12 @@ struct PcxPicture {
   std::array<std::uint8_t, 768> palette{};
 
   std::uint8_t Pixel(int x, int y) const { return rows[y][x]; }
+  // The indices row by row, width a row (without the lines' padding).
+  std::vector<std::uint8_t> Indices() const {
+    std::vector<std::uint8_t> indices;
+    for (const auto& row : rows) indices.insert(indices.end(), row.begin(), row.begin() + width);
+    return indices;
+  }
   // Palette entry as (r, g, b).
   std::array<std::uint8_t, 3> Colour(int index) const {
     return {palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]};
