@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "files/error_code.h"
 #include "files/file_slots.h"
 #include "files/work_directory.h"
 #include "support/fs_fixture.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -18,18 +20,14 @@ class MemoryWorkFilesTest : public FsTest {
  protected:
   void SetUp() override {
     FsTest::SetUp();
-    saved_budget_ = WorkMemoryBudget();
-    saved_target_ = SetWorkMemoryProcessTarget(std::uint64_t{1} << 40);
-    SetWorkMemoryBudget(4 * 64 * 1024);
+    in_memory_.emplace(4 * 64 * 1024);
   }
   void TearDown() override {
     FsTest::TearDown();
     EXPECT_EQ(WorkMemoryHeld(), 0u) << "pieces were not given back";
-    SetWorkMemoryBudget(saved_budget_);
-    SetWorkMemoryProcessTarget(saved_target_);
+    in_memory_.reset();
   }
-  std::size_t saved_budget_ = 0;
-  std::uint64_t saved_target_ = 0;
+  std::optional<WorkFilesInMemory> in_memory_;
   static std::string Pattern(std::size_t size, int seed) {
     std::string bytes(size, '\0');
     for (std::size_t n = 0; n < size; ++n) bytes[n] = static_cast<char>((n * 7 + n / 251 + seed) % 256);

@@ -156,7 +156,12 @@ TEST(FailurePaths, UnderKeepGoingEachPlaceGivesUpItsArchiveAloneLeavingNothing) 
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
     std::optional<WorkFilesOnTheDisk> on_disk;
-    if (place.work_files_on_disk) on_disk.emplace();
+    std::optional<WorkFilesInMemory> in_memory;
+    if (place.work_files_on_disk) {
+      on_disk.emplace();
+    } else {
+      in_memory.emplace();
+    }
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     dir.Write("good.tlb", OwnSizeArchive(2, 8, 4, 9));
@@ -197,7 +202,12 @@ TEST(FailurePaths, WithoutKeepGoingEachPlaceEndsTheRunThroughItsEnding) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
     std::optional<WorkFilesOnTheDisk> on_disk;
-    if (place.work_files_on_disk) on_disk.emplace();
+    std::optional<WorkFilesInMemory> in_memory;
+    if (place.work_files_on_disk) {
+      on_disk.emplace();
+    } else {
+      in_memory.emplace();
+    }
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     const int descriptors = OpenDescriptors();

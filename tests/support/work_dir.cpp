@@ -43,6 +43,16 @@ WorkFilesOnTheDisk::WorkFilesOnTheDisk() : budget_(WorkMemoryBudget()) { SetWork
 
 WorkFilesOnTheDisk::~WorkFilesOnTheDisk() { SetWorkMemoryBudget(budget_); }
 
+WorkFilesInMemory::WorkFilesInMemory(std::size_t budget)
+    : budget_(WorkMemoryBudget()), target_(SetWorkMemoryProcessTarget(std::uint64_t{1} << 40)) {
+  SetWorkMemoryBudget(budget);
+}
+
+WorkFilesInMemory::~WorkFilesInMemory() {
+  SetWorkMemoryBudget(budget_);
+  SetWorkMemoryProcessTarget(target_);
+}
+
 std::vector<std::string> LeftBehindIn(const TempDir& dir, const std::string& relative) {
   std::vector<std::string> left;
   for (const std::string& name : dir.List(relative)) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/memory_work_files.h"
 #include "support/temp_dir.h"
 
 // The work files of the process under test, held in memory or inside its
@@ -24,6 +26,21 @@ class WorkFilesOnTheDisk {
 
  private:
   std::size_t budget_;
+};
+
+// While it lives, new work files are held in memory up to the budget (the
+// default one unless given), however much memory the test's process holds
+// besides (a run's pool grows only while the process is small).
+class WorkFilesInMemory {
+ public:
+  explicit WorkFilesInMemory(std::size_t budget = kDefaultWorkMemoryBytes);
+  ~WorkFilesInMemory();
+  WorkFilesInMemory(const WorkFilesInMemory&) = delete;
+  WorkFilesInMemory& operator=(const WorkFilesInMemory&) = delete;
+
+ private:
+  std::size_t budget_;
+  std::uint64_t target_;
 };
 
 // What a run left behind in a directory of dir: its ".tmp" files and its
