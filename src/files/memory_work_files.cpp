@@ -187,9 +187,12 @@ bool WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t at) 
 
 // Moves the file to the disk: a file of its name in the work directory (an
 // unnamed one for a file deleted while open) with its bytes; its pieces go
-// back to the pool. False with errno set when that cannot be done.
+// back to the pool. False with errno set when that cannot be done. A file
+// deleted while open goes only to a work directory the run has: after the
+// run's ending has removed it (a slot still open is written out as the
+// process ends), none is made again for bytes no one can read.
 bool MoveToDisk(HeldFile& file) {
-  const int dir_fd = WorkDirectoryDescriptor();
+  const int dir_fd = file.name.empty() ? WorkDirectoryDescriptorIfMade() : WorkDirectoryDescriptor();
   if (dir_fd < 0) {
     errno = EIO;
     return false;

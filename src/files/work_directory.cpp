@@ -261,6 +261,11 @@ int WorkDirectoryDescriptor() {
   return state.fd;
 }
 
+int WorkDirectoryDescriptorIfMade() {
+  ForgetInherited();
+  return state.fd;
+}
+
 // The directory when the run has one; a run without one has no work file.
 static int ExistingDescriptor() {
   ErrorCode = 0;

@@ -34,6 +34,9 @@ std::string WorkDirectoryPath();
 // A descriptor of the directory for opening work files relative to it, -1
 // (ErrorCode set) when it cannot be made.
 int WorkDirectoryDescriptor();
+// The work directory's descriptor when the run has one now, else -1: none
+// is made (no ErrorCode change).
+int WorkDirectoryDescriptorIfMade();
 
 // The DOS code of a failed call on a work file: the directory always
 // exists, so a missing name is a missing file (2), never a missing path.

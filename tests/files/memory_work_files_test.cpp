@@ -117,4 +117,22 @@ TEST_F(MemoryWorkFilesTest, APublishedPictureIsTheFileOnTheDiskWholeAndReplacesA
   }
 }
 
+// A slot still open on a held file when the run's ending removes the work
+// directory (an ending that unwound past its owner) is written out as the
+// process ends: bytes past the budget find no directory, and none is made
+// again beside the user's files.
+TEST_F(MemoryWorkFilesTest, AFileLeftOpenPastTheEndingMakesNoWorkDirectoryAgain) {
+  SlotCreateWorkFile(1, "f1.tmp");
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string bytes = Pattern(300 * 1024, 7);
+  SlotWrite(1, bytes.data(), 64 * 1024);
+  ASSERT_FALSE(WorkDirectoryPath().empty());
+  WorkDirectoryRemove();
+  SlotWrite(1, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  SlotClose(1);
+  ErrorCode = 0;
+  EXPECT_EQ(WorkDirectoryPath(), "");
+  EXPECT_EQ(LeftBehindIn(dir_), std::vector<std::string>{});
+}
+
 }  // namespace
