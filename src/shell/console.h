@@ -14,6 +14,8 @@ void OpenConsole();
 void ClearScreen();
 void MoveCursor(int row, int column);
 void PrintText(const std::string& text);  // code page 437 bytes, no control codes
+// count of one character, as PrintText of them would draw them.
+void PrintRepeated(std::uint8_t ch, int count);
 void EndLine();
 void EndLineIndented();
 void IndentCursor();

@@ -46,7 +46,7 @@ void ProgressTicksDue(std::int32_t count) {
   // arithmetic, and only the dots due are drawn.
   const std::int32_t total = Screen.tick_counter + count;
   Screen.tick_counter = static_cast<std::int16_t>(total % interval);
-  for (std::int32_t dots = total / interval; dots > 0; --dots) DrawDot();
+  PrintRepeated('.', total / interval);
   Screen.ticks_until_look -= count;
   if (Screen.ticks_until_look <= 0) ProgressLook();
 }
