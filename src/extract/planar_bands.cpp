@@ -24,9 +24,11 @@ constexpr std::uint32_t kPlanePartBytes = 65536;
 constexpr std::uint32_t kLongestPlaneRow = 255;
 constexpr std::uint32_t kPlanePartRoom = kPlanePartBytes + kLongestPlaneRow;
 
-// Fixed storage: the stored bytes of the band's four planes, and the band.
+// Fixed storage: the stored bytes of the band's four planes, and the band,
+// with room before and after it for the row encoder's reads.
 std::uint8_t g_planes[4][kPlanePartRoom];
-std::uint8_t g_band[4 * kPlanePartRoom];
+alignas(16) std::uint8_t g_band_room[16 + 4 * kPlanePartRoom + 64];
+std::uint8_t* const g_band = g_band_room + 16;
 
 std::uint32_t WholeGroups(std::uint32_t size) { return size / 8 + (size % 8 != 0 ? 1 : 0); }
 
@@ -129,7 +131,7 @@ bool PlanarBandsFit(std::uint32_t size, int layers) {
   return length - start >= needed;
 }
 
-void DecodePlanarBands(std::uint8_t format) {
+void DecodePlanarBands(std::uint8_t format, BandRows take) {
   const std::uint32_t width = static_cast<std::uint32_t>(PixelCursor.Width);
   const std::uint32_t size = PixelCursor.ImageSize;
   const std::uint32_t plane_row = width / 4;
@@ -166,6 +168,10 @@ void DecodePlanarBands(std::uint8_t format) {
     }
 
     ticks.Pass();
+    if (take != nullptr) {
+      take(g_band, static_cast<std::int32_t>(rows));
+      continue;
+    }
     Ending.SectionNumber = kSectionStoring;
     SlotSeek(kOutputSlot, row * width);
     if (ErrorCode != 0) ReportErrorAndAbort();

@@ -74,6 +74,16 @@ inline void ProgressTicks(std::int32_t count) {
   ProgressTicksDue(count);
 }
 
+// The two halves of ProgressTicks, for work whose dots are shown later
+// than the work is done: the looks at the input and the signals that count
+// units call for as they are done, and their dots when they are due to be
+// shown. Both together show what ProgressTicks(count) shows.
+inline void ProgressLooks(std::int32_t count) {
+  Screen.ticks_until_look -= count;
+  if (Screen.ticks_until_look <= 0) ProgressLook();
+}
+void ProgressDots(std::int32_t count);
+
 // Numbers and texts
 std::string NumberField(std::int16_t value);
 std::string NumberText(std::int16_t value);
