@@ -68,7 +68,7 @@ void WritePicture(bool streamed) {
 // decoded in bands that can go straight into its picture.
 bool ImageStreams() {
   return SetSettings.PairFlag == 0 && SetSettings.SheetMode == 0 && SetSettings.SpriteViewsLeft <= 0 &&
-         DecodesInBands() && PageStreams(ImageHeader.Width, ImageHeader.Height);
+         PageStreams(ImageHeader.Width, ImageHeader.Height) && DecodesInBands();
 }
 
 void ConvertImage() {

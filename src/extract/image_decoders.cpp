@@ -3,6 +3,7 @@
 #include "extract/bytes_at_hand.h"
 #include "extract/packed_rows.h"
 #include "extract/planar_bands.h"
+#include "extract/sparse_bands.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
 #include "output/pixel_reader.h"
@@ -174,6 +175,8 @@ bool DecodesInBands() {
       return PlanarBandsFit(static_cast<std::uint32_t>(size), 1);
     case kLayeredPlanar:
       return PlanarBandsFit(static_cast<std::uint32_t>(size), 2);
+    case kSparseRuns:
+      return SparseBandsFit();
     default:
       return false;
   }
@@ -236,6 +239,10 @@ void DecodeImage(BandRows take) {
       DecodePackedRows();
       break;
     case kSparseRuns:
+      if (take != nullptr) {
+        DecodeSparseBands(take);
+        break;
+      }
       FillTransparent(size);
       StartPixelReader();
       DecodeSparseRuns(width, height);

@@ -75,7 +75,8 @@ TEST(StreamedPictures, EveryPlanarFormatAndLayoutGivesWhatThePixelFileGives) {
       {"own1.tlb", kTlbOpaquePlanar, 1020, 600, 64},     {"own2.tlb", kTlbTransparentPlanar, 64, 40, 1},
       {"own3.tlb", kTlbLayeredPlanar, 1020, 301, 64},    {"big1.tlb", kTlbOpaquePlanar, 252, 100, 7},
       {"gen1.tlb", kTlbTransparentPlanar, 1020, 300, 64}, {"bac1.tlb", kTlbLayeredPlanar, 36, 60, 1},
-      {"bac2.tlb", kTlbOpaquePlanar, 400, 250, 64},
+      {"bac2.tlb", kTlbOpaquePlanar, 400, 250, 64},      {"own4.tlb", kTlbSparseRuns, 1020, 300, 64},
+      {"gen2.tlb", kTlbSparseRuns, 64, 40, 1},           {"bac3.tlb", kTlbSparseRuns, 36, 600, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", format " + std::to_string(c.format));
@@ -99,6 +100,32 @@ TEST(StreamedPictures, EveryPlanarFormatAndLayoutGivesWhatThePixelFileGives) {
     EXPECT_EQ(ways[0].screen.rows, ways[1].screen.rows) << ways[0].screen.Dump() << ways[1].screen.Dump();
     EXPECT_EQ(ways[0].counter, ways[1].counter);
   }
+}
+
+// A sparse list whose literal run goes on past the end of its row paints
+// the next row: such an image is decoded pixel by pixel into the PixelFile,
+// and its picture is the one that gives.
+TEST(StreamedPictures, ASparseRunPastItsRowIsDecodedThroughThePixelFile) {
+  TlbSet set;
+  TlbImage image = MakeTlbImage(kTlbSparseRuns, std::vector<std::uint8_t>(8 * 2, 255), 8, 2);
+  // Plane 0: row 0 holds three literals (a plane row is two), row 1 none;
+  // planes 1 to 3 nothing.
+  image.data = {3, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0};
+  set.images.push_back(image);
+  Converted ways[2];
+  for (int way = 0; way < 2; ++way) {
+    TempDir dir;
+    dir.Write("own1.tlb", BuildSingleSetTlb(set));
+    ways[way] = Convert(dir, "own1.tlb", 1, way == 1);
+  }
+  ASSERT_FALSE(ways[0].picture.empty());
+  EXPECT_TRUE(ways[0].picture == ways[1].picture);
+  EXPECT_EQ(ways[0].screen.rows, ways[1].screen.rows);
+  // The third literal is pixel 0 of row 1.
+  const PcxPicture picture = ReadPcx(ways[0].picture);
+  ASSERT_TRUE(picture.ok) << picture.error;
+  ASSERT_EQ(picture.rows.size(), 2u);
+  EXPECT_EQ(picture.rows[1][0], 12);
 }
 
 // The archive's reads fail from a position on (a medium that gives up), in
@@ -126,26 +153,29 @@ const FileStore kFailingStore = {&kFailingHandles, FailingOpen, MemoryFileDelete
 
 TEST(StreamedPictures, AnArchiveThatFailsInTheMiddleShowsTheSameDotsAndReport) {
   std::mt19937 random(7);
-  TlbSet set;
-  set.images.push_back(MakeTlbImage(kTlbOpaquePlanar, RandomPixels(1020, 600, random), 1020, 600));
-  const std::vector<std::uint8_t> archive = BuildSingleSetTlb(set);
-  ScenarioResult ways[2];
-  for (int way = 0; way < 2; ++way) {
-    TempDir dir;
-    ways[way] = RunScenario(dir.path(), [] { ScriptedStop(); }, [&] {
-      OpenConsole();
-      Startup.TickInterval = 64;
-      if (way == 1) CompositionObserver.ImageDecoded = NothingToWatch;
-      MemoryFilesBegin();
-      MemoryFileView("own1.tlb", archive.data(), archive.size());
-      InstallFileStore(&kFailingStore);
-      Frontend.ArchiveName = "own1.tlb";
-      ConvertArchive();
-    });
-    ASSERT_TRUE(ways[way].stopped) << ways[way].Dump();
+  for (const std::uint8_t format : {kTlbOpaquePlanar, kTlbSparseRuns}) {
+    SCOPED_TRACE(int{format});
+    TlbSet set;
+    set.images.push_back(MakeTlbImage(format, RandomPixels(1020, 600, random), 1020, 600));
+    const std::vector<std::uint8_t> archive = BuildSingleSetTlb(set);
+    ScenarioResult ways[2];
+    for (int way = 0; way < 2; ++way) {
+      TempDir dir;
+      ways[way] = RunScenario(dir.path(), [] { ScriptedStop(); }, [&] {
+        OpenConsole();
+        Startup.TickInterval = 64;
+        if (way == 1) CompositionObserver.ImageDecoded = NothingToWatch;
+        MemoryFilesBegin();
+        MemoryFileView("own1.tlb", archive.data(), archive.size());
+        InstallFileStore(&kFailingStore);
+        Frontend.ArchiveName = "own1.tlb";
+        ConvertArchive();
+      });
+      ASSERT_TRUE(ways[way].stopped) << ways[way].Dump();
+    }
+    EXPECT_EQ(ways[0].Text(3, 2, 33), "Error occurred in section:      2") << ways[0].Dump();
+    EXPECT_EQ(ways[0].rows, ways[1].rows) << ways[0].Dump() << ways[1].Dump();
   }
-  EXPECT_EQ(ways[0].Text(3, 2, 33), "Error occurred in section:      2") << ways[0].Dump();
-  EXPECT_EQ(ways[0].rows, ways[1].rows) << ways[0].Dump() << ways[1].Dump();
 }
 
 }  // namespace
