@@ -71,17 +71,30 @@ void InterleavePlanes(std::uint32_t part_bytes, std::uint8_t* band) {
   InterleavePlaneParts(planes, part_bytes, band);
 }
 
+#if defined(__SSE2__)
+// Adds up the bytes of a vector of per-byte counts (each at most 255).
+inline std::int32_t SumBytes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+}
+#endif
+
 // The bytes of the band other than 255, sixteen at a time where the
-// machine has the vectors.
+// machine has the vectors (each lane counts up to 255 matches, then the
+// lanes are added up).
 std::int32_t CountNotTransparent(const std::uint8_t* bytes, std::uint32_t count) {
   std::int32_t found = 0;
   std::uint32_t i = 0;
 #if defined(__SSE2__)
   const __m128i transparent = _mm_set1_epi8(static_cast<char>(0xFF));
-  for (; i + 16 <= count; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(here, transparent));
-    found += 16 - __builtin_popcount(static_cast<unsigned>(same));
+  while (i + 16 <= count) {
+    __m128i same = _mm_setzero_si128();
+    std::uint32_t vectors = 0;
+    for (; vectors < 255 && i + 16 <= count; ++vectors, i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      same = _mm_sub_epi8(same, _mm_cmpeq_epi8(here, transparent));
+    }
+    found += static_cast<std::int32_t>(16 * vectors) - SumBytes(same);
   }
 #endif
   for (; i < count; ++i) found += bytes[i] != 255;
@@ -96,13 +109,18 @@ std::int32_t PaintLayer(std::uint32_t band_bytes) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i transparent = _mm_set1_epi8(static_cast<char>(0xFF));
-  for (; i + 16 <= band_bytes; i += 16) {
-    const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(g_layer + i));
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_band + i));
-    const __m128i keep = _mm_or_si128(_mm_cmpeq_epi8(top, zero), _mm_cmpeq_epi8(top, transparent));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g_band + i),
-                     _mm_or_si128(_mm_and_si128(keep, below), _mm_andnot_si128(keep, top)));
-    painted += 16 - __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(keep)));
+  while (i + 16 <= band_bytes) {
+    __m128i kept = _mm_setzero_si128();
+    std::uint32_t vectors = 0;
+    for (; vectors < 255 && i + 16 <= band_bytes; ++vectors, i += 16) {
+      const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(g_layer + i));
+      const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_band + i));
+      const __m128i keep = _mm_or_si128(_mm_cmpeq_epi8(top, zero), _mm_cmpeq_epi8(top, transparent));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(g_band + i),
+                       _mm_or_si128(_mm_and_si128(keep, below), _mm_andnot_si128(keep, top)));
+      kept = _mm_sub_epi8(kept, keep);
+    }
+    painted += static_cast<std::int32_t>(16 * vectors) - SumBytes(kept);
   }
 #endif
   for (; i < band_bytes; ++i) {
