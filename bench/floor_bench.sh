@@ -6,9 +6,6 @@
 #     the fastest straightforward converter of that format in memory (the
 #     archive mapped, SIMD planes and run search, the picture in one write;
 #     bench/floor_converter.cpp);
-#   - each format over the same converter putting the whole image together
-#     in memory before encoding it, as nevrath's PixelFile holds it (the
-#     memory of a whole image, 8 MB fresh pages, is much of the difference);
 #   - format 16 over the same converter going through one work file on disk
 #     in bands of 256 rows, beside nevrath with its work files on disk too
 #     (NEVRATH_WORK_MEMORY=0), and over ImageMagick's convert writing the
@@ -69,11 +66,6 @@ for format in 16 17 18 21 23; do
   PAIR_B=("$floor" huge.tlb floor.pcx)
   ratio "format $format: the in-memory floor"
   echo "RESULT floor $format memory $PAIR_FIGURES" >>"${BENCH_RESULTS:-/dev/null}"
-  "$floor" --whole huge.tlb whole.pcx
-  same_bytes huge0001.pcx whole.pcx
-  PAIR_B=("$floor" --whole huge.tlb whole.pcx)
-  ratio "format $format: the floor holding the whole image"
-  echo "RESULT floor $format whole $PAIR_FIGURES" >>"${BENCH_RESULTS:-/dev/null}"
   if [ "$format" = 16 ]; then
     "$floor" --bands huge.tlb bands.pcx
     same_bytes huge0001.pcx bands.pcx

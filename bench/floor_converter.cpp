@@ -8,10 +8,6 @@
 //                                             encoded while it is in the
 //                                             cache, the picture written in
 //                                             one write (every format)
-//   floor_converter --whole ARCHIVE OUT.pcx   the same, but the whole image is
-//                                             put together in memory first (as
-//                                             nevrath's PixelFile holds it) and
-//                                             then encoded
 //   floor_converter --bands ARCHIVE OUT.pcx   format 16 through one work file
 //                                             in bands of 256 rows: each band
 //                                             decoded and written to the work
@@ -259,55 +255,81 @@ void WritePicture(const std::string& path, const std::uint8_t* bytes, std::size_
 }
 
 // Run-length rows, each row plane by plane; runs carry on across planes and
-// rows, and the pixels of a run past the end are dropped. Decoded whole into
-// the stored order (each row's four planes one after another).
-void DecodePackedStream(const std::uint8_t* data, std::uint8_t* stream, std::size_t size) {
-  std::size_t at = 0;
-  while (at < size) {
-    const std::uint8_t code = *data++;
-    const std::size_t count = code < 128 ? code + 1u : 257u - code;
-    const std::size_t kept = count < size - at ? count : size - at;
-    if (code < 128) {
-      std::memcpy(stream + at, data, kept);
-      data += count;
-    } else {
-      std::memset(stream + at, *data++, kept);
-    }
-    at += kept;
-  }
-}
+// rows, and the pixels of a run past the end are dropped. Read as a stream,
+// a band at a time into the stored order (each row's four planes one after
+// another), so only the band is ever held.
+struct PackedStream {
+  const std::uint8_t* data;
+  std::size_t pending = 0;  // bytes of the current code still to give
+  bool literal = false;
+  std::uint8_t fill = 0;
 
-// Plane by plane, row by row, codes up to a 0: literals and skips. Each
-// plane is decoded into its own buffer, in its stored order, over 255.
-void DecodeSparsePlanes(const std::uint8_t* data, std::uint8_t* planes, std::size_t width, std::size_t height) {
-  const std::size_t plane_size = width / 4 * height;
-  std::memset(planes, 255, 4 * plane_size);
-  for (std::size_t plane = 0; plane < 4; ++plane) {
-    std::uint8_t* const to = planes + plane * plane_size;
-    for (std::size_t y = 0; y < height; ++y) {
-      std::size_t q = y * (width / 4);
-      for (std::uint8_t code = *data++; code != 0; code = *data++) {
-        if (code >= 128) {
-          q += 256u - code;
-          continue;
-        }
-        if (q < plane_size) std::memcpy(to + q, data, q + code <= plane_size ? code : plane_size - q);
-        data += code;
-        q += code;
+  void Take(std::uint8_t* to, std::size_t count) {
+    while (count > 0) {
+      if (pending == 0) {
+        const std::uint8_t code = *data++;
+        literal = code < 128;
+        pending = literal ? code + 1u : 257u - code;
+        if (!literal) fill = *data++;
       }
+      const std::size_t kept = pending < count ? pending : count;
+      if (literal) {
+        std::memcpy(to, data, kept);
+        data += kept;
+      } else {
+        std::memset(to, fill, kept);
+      }
+      to += kept;
+      count -= kept;
+      pending -= kept;
     }
   }
-}
+};
 
-// Memory for the whole image, in pages of the usual size (as nevrath's
-// work files take it).
-std::uint8_t* AllocatePlain(std::size_t bytes) {
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) Fail("mmap");
-  return static_cast<std::uint8_t*>(memory);
-}
+// Plane by plane, row by row, codes up to a 0: literals and skips over 255.
+// A first pass finds where each plane's codes begin; then each band's rows
+// of the four planes are decoded into four band-sized planes. (The
+// benchmark's rows keep within their width.)
+struct SparsePlanes {
+  const std::uint8_t* cursor[4];
 
-int InMemory(const char* archive_path, const std::string& out_path, bool whole) {
+  SparsePlanes(const std::uint8_t* data, std::size_t height) {
+    cursor[0] = data;
+    for (std::size_t plane = 1; plane < 4; ++plane) {
+      for (std::size_t y = 0; y < height; ++y) {
+        for (std::uint8_t code = *data++; code != 0; code = *data++) {
+          if (code < 128) data += code;
+        }
+      }
+      cursor[plane] = data;
+    }
+  }
+
+  // Rows of each plane into planes[k] (rows * quarter bytes each).
+  void Take(std::uint8_t* const planes[4], std::size_t quarter, std::size_t rows) {
+    for (std::size_t plane = 0; plane < 4; ++plane) {
+      std::uint8_t* const to = planes[plane];
+      const std::size_t size = rows * quarter;
+      std::memset(to, 255, size);
+      const std::uint8_t* data = cursor[plane];
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::size_t q = r * quarter;
+        for (std::uint8_t code = *data++; code != 0; code = *data++) {
+          if (code >= 128) {
+            q += 256u - code;
+            continue;
+          }
+          if (q < size) std::memcpy(to + q, data, q + code <= size ? code : size - q);
+          data += code;
+          q += code;
+        }
+      }
+      cursor[plane] = data;
+    }
+  }
+};
+
+int InMemory(const char* archive_path, const std::string& out_path) {
   const Archive archive = MapArchive(archive_path);
   const Image image = FindImage(archive);
   const std::size_t width = image.width, quarter = width / 4, size = image.size();
@@ -318,53 +340,41 @@ int InMemory(const char* archive_path, const std::string& out_path, bool whole) 
   // A byte before the band and room past it for the row encoder's reads.
   static std::uint8_t band_room[16 + kBandRows * 1024 + 64];
   static std::uint8_t layer[kBandRows * 1024 + 16];
-  // Where plane k of row y is kept, for the formats whose planes are whole.
-  const std::uint8_t* planes = image.data;
-  std::size_t plane_stride = plane_size;
-  std::uint8_t* decoded = nullptr;
-  switch (image.format) {
-    case 16:
-    case 17:
-    case 21:
-      break;  // the planes straight from the archive
-    case 18:
-      decoded = Allocate(size);
-      DecodePackedStream(image.data, decoded, size);
-      break;
-    case 23:
-      decoded = Allocate(size);
-      DecodeSparsePlanes(image.data, decoded, width, image.height);
-      planes = decoded;
-      break;
-    default:
-      std::fprintf(stderr, "floor_converter: format %d\n", image.format);
-      return 2;
+  if (image.format != 16 && image.format != 17 && image.format != 18 && image.format != 21 && image.format != 23) {
+    std::fprintf(stderr, "floor_converter: format %d\n", image.format);
+    return 2;
   }
+  PackedStream packed{image.data};
+  SparsePlanes sparse(image.data, image.format == 23 ? image.height : 0);
+  // A band's worth of stored bytes, for the formats that are decoded first.
+  static std::uint8_t stored[kBandRows * 1024];
   const std::size_t layer2 = (size + 7) / 8 * 8;  // layer 2 of format 17 follows layer 1's whole groups
-  // With the whole image held, each band is put together in its place in
-  // it, and the rows are encoded after the last.
-  std::uint8_t* const held = whole ? AllocatePlain(16 + size + 64) + 16 : nullptr;
   for (std::size_t y = 0; y < image.height; y += kBandRows) {
     const std::size_t rows = image.height - y < kBandRows ? image.height - y : kBandRows;
-    std::uint8_t* const band = whole ? held + y * width : band_room + 16;
+    std::uint8_t* const band = band_room + 16;
     if (image.format == 18) {
       // Each row's planes follow one another in the stream.
+      packed.Take(stored, rows * width);
       for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint8_t* row = decoded + (y + r) * width;
+        const std::uint8_t* row = stored + r * width;
         Interleave(row, row + quarter, row + 2 * quarter, row + 3 * quarter, quarter, band + r * width);
       }
+    } else if (image.format == 23) {
+      std::uint8_t* const four[4] = {stored, stored + rows * quarter, stored + 2 * rows * quarter,
+                                     stored + 3 * rows * quarter};
+      sparse.Take(four, quarter, rows);
+      Interleave(four[0], four[1], four[2], four[3], rows * quarter, band);
     } else {
-      const std::uint8_t* from = planes + y * quarter;
-      Interleave(from, from + plane_stride, from + 2 * plane_stride, from + 3 * plane_stride, rows * quarter, band);
+      const std::uint8_t* from = image.data + y * quarter;
+      Interleave(from, from + plane_size, from + 2 * plane_size, from + 3 * plane_size, rows * quarter, band);
       if (image.format == 17) {
         const std::uint8_t* top = image.data + layer2 + y * quarter;
         Interleave(top, top + plane_size, top + 2 * plane_size, top + 3 * plane_size, rows * quarter, layer);
         Paint(layer, rows * width, band);
       }
     }
-    if (!whole) end = EncodeRows(band, width, rows, end);
+    end = EncodeRows(band, width, rows, end);
   }
-  if (whole) end = EncodeRows(held, width, image.height, end);
   end = PutPalette(end, transparent);
   WritePicture(out_path, out, static_cast<std::size_t>(end - out));
   return 0;
@@ -409,8 +419,7 @@ int ThroughWorkFile(const char* archive_path, const std::string& out_path) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--bands") == 0) return ThroughWorkFile(argv[2], argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "--whole") == 0) return InMemory(argv[2], argv[3], true);
-  if (argc == 3) return InMemory(argv[1], argv[2], false);
-  std::fprintf(stderr, "usage: %s [--bands | --whole] ARCHIVE OUT.pcx\n", argv[0]);
+  if (argc == 3) return InMemory(argv[1], argv[2]);
+  std::fprintf(stderr, "usage: %s [--bands] ARCHIVE OUT.pcx\n", argv[0]);
   return 2;
 }

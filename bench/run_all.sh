@@ -102,12 +102,8 @@ while read -r tag kind rest; do
         bands) goal=1.4; what="the work-file floor" ;;
         disk) goal=1.4; what="the work-file floor, nevrath's work files on the disk too," ;;
         magick) goal=0.25; what="ImageMagick" ;;
-        whole) goal=none; what="the floor holding the whole image" ;;
       esac
-      if [ "$peer" = whole ]; then
-        printf 'speed, 1020 x 8000 format %s: %.3f s (CPU %.3f s) against %s %.3f s (CPU %.3f s), %.2f times in wall time, %.2f in CPU time (no goal: where the in-memory floor'"'"'s time goes)\n' \
-          "$format" "$ours_s" "$ours_cpu" "$what" "$peer_s" "$peer_cpu" "$ratio" "$cpu_ratio"
-      elif [ "$peer" = magick ]; then
+      if [ "$peer" = magick ]; then
         printf 'speed, 1020 x 8000 format %s: %.3f s against %s %.3f s, %.2f times (goal: at most %s): %s\n' \
           "$format" "$ours_s" "$what" "$peer_s" "$ratio" "$goal" "$(verdict "$ratio <= $goal")"
       else
