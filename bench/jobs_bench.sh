@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Batches in worker processes and batches of many archives:
 #   320 archives (the 40 benchmark archives x 20 images, eight times over,
-#   under names whose pictures never meet) with -j 1, -j 2 and -j 8, beside
-#   the machine's ceiling: the same archives split over 2 and 8 directories,
-#   one run of the program each, all at once;
+#   under names whose pictures never meet) with -j 1, -j 2 and -j 8 on ext4
+#   and on tmpfs, beside the ceiling of one directory on each: a stand-in
+#   converter with nevrath's CPU time per picture (see below);
 #   the cost per archive of 2,560 archives against 40 (-j 1);
 #   20,000 small archives in a directory of 200,000 names: peak resident
 #   memory (-j 1, and the largest process of -j 8).
-# Goals: -j 8 at least 6 x faster than -j 1 on 8 or more cores, -j 2 at
-# least 1.8 x; 2,560 archives at most 1.15 x the cost per archive of 40;
-# peak memory under 16 MiB.
-# Usage: bench/jobs_bench.sh [build-dir]   (RUNS=5 per figure; SCALE_RUNS=1)
+# Goals: -j 2 at least 1.8 x faster than -j 1 on ext4 and on tmpfs; -j 8
+# at least 4 x on tmpfs and at least 0.95 of the ceiling's gain on ext4;
+# 2,560 archives at most 1.15 x the cost per archive of 40; peak memory
+# under 16 MiB.
+# Usage: bench/jobs_bench.sh [build-dir]   (RUNS=5 per figure; SCALE_RUNS=1;
+#   BEFORE=other-nevrath also times its -j 1)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,6 +29,7 @@ cores=$(nproc)
 work="$(mktemp -d /tmp/nevrath-bench-jobs-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 build_bench_archive_maker "$root" "$work"
+build_run_timed "$root" "$work"
 (cd "$work" && ./make_archives)
 
 # copies DIR TIMES: the 40 archives TIMES over in DIR (copy_batch).
@@ -39,36 +42,60 @@ time_batch() {
   (cd "$dir" && MEASURE_BEFORE="find '$dir' -maxdepth 1 -name '*.pcx' -delete" measure_runs "$count" "$build/nevrath" "$@" '*')
 }
 
-# The 320 archives with -j 1, -j 2 and -j 8, and, as the machine's own
-# ceiling, the same archives split over 2 and over 8 directories, each
-# converted by its own run of the program at the same moment (nothing
-# shared but the file system). The figures run in turn, one of each a
+# The 320 archives with -j 1, -j 2 and -j 8, on ext4 (beside the benchmark's
+# other files) and on tmpfs (/dev/shm), and, as the ceiling of a batch that
+# writes into one directory, the stand-in converter (bench/
+# standin_converter.cpp) with 1, 2 and 8 processes on each: nevrath's CPU
+# time per picture, then the same picture bytes put into the directory as
+# nevrath puts them; and the same with nevrath's user time per picture
+# only, since the stand-in's own putting in place stands for nevrath's
+# system time (its -j 1 then takes about as long as nevrath's). With BEFORE set to another build of nevrath, its -j 1
+# is measured in the same rounds. The figures run in turn, one of each a
 # round; before each the pictures go and the disk settles, so that every
 # run starts alike.
+g++ -O2 -std=c++20 "$root/bench/standin_converter.cpp" -o "$work/standin_converter"
+shm="$(mktemp -d /dev/shm/nevrath-bench-jobs-XXXXXX)"
+trap 'rm -rf "$work" "$shm"' EXIT
 copies "$work/j320" 8
-for parts in 2 8; do
-  n=0
-  for file in "$work"/j320/*.tlb; do
-    mkdir -p "$work/split$parts/$((n % parts))"
-    cp "$file" "$work/split$parts/$((n % parts))/"
-    n=$((n + 1))
-  done
+cp -r "$work/j320" "$shm/j320"
+mkdir -p "$work/standin" "$shm/standin"
+(cd "$work/j320" && "$build/nevrath" -j 1 '*' </dev/null >/dev/null)
+find "$work/j320" -name '*.pcx' -printf '%f %s\n' >"$work/pictures.txt"
+pictures=$(wc -l <"$work/pictures.txt")
+picture_bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/pictures.txt")
+# nevrath's CPU time per picture, from -j 1 runs (the median of three), and
+# its user part alone.
+cpus=()
+users=()
+for n in 1 2 3; do
+  find "$work/j320" -name '*.pcx' -delete
+  read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j 1 '*')
+  cpus+=("$cpu")
+  users+=("$user")
 done
+cpu_us=$(awk -v c="$(median_of "${cpus[@]}")" -v n="$pictures" 'BEGIN { printf "%.1f", c / n * 1e6 }')
+user_us=$(awk -v c="$(median_of "${users[@]}")" -v n="$pictures" 'BEGIN { printf "%.1f", c / n * 1e6 }')
 settle() {
-  find "$work/j320" "$work/split2" "$work/split8" -name '*.pcx' -delete
+  find "$work/j320" "$shm/j320" "$work/standin" "$shm/standin" -name '*.pcx' -delete
   sync
   sleep 1
 }
-# shellcheck disable=SC2016
-independent='b=$1; shift; for d; do (cd "$d" && exec "$b" "*" </dev/null >/dev/null 2>&1) & done; wait'
 declare -A times=() peaks=()
 failed=0
+figures="j1 j2 j8 t1 t2 t8 c1 c2 c8 m1 m2 m8 u1 u2 u8 v1 v2 v8"
+[ -n "${BEFORE:-}" ] && figures="$figures b1"
 for round in $(seq "$runs"); do
-  for figure in j1 j2 s2 j8 s8; do
+  for figure in $figures; do
     settle
+    n=${figure#?}
     case $figure in
-      j*) read -r s kib status < <(cd "$work/j320" && measure_runs 1 "$build/nevrath" -j "${figure#j}" '*') ;;
-      s*) read -r s kib status < <(measure_runs 1 sh -c "$independent" sh "$build/nevrath" "$work/split${figure#s}"/*) ;;
+      j*) read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
+      t*) read -r s kib status cpu user < <(cd "$shm/j320" && "$RUN_TIMED" "$build/nevrath" -j "$n" '*') ;;
+      c*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      m*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$cpu_us" "$work/pictures.txt") ;;
+      u*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$work/standin" "$n" "$user_us" "$work/pictures.txt") ;;
+      v*) read -r s kib status cpu user < <("$RUN_TIMED" "$work/standin_converter" "$shm/standin" "$n" "$user_us" "$work/pictures.txt") ;;
+      b*) read -r s kib status cpu user < <(cd "$work/j320" && "$RUN_TIMED" "$BEFORE" -j 1 '*') ;;
     esac
     [ "$status" -eq 0 ] || failed=1
     times[$figure]+="$s "
@@ -76,12 +103,14 @@ for round in $(seq "$runs"); do
   done
 done
 [ "$failed" -eq 0 ] || { echo "a run failed" >&2; exit 1; }
-# shellcheck disable=SC2086
-j1_s=$(median_of ${times[j1]}) j2_s=$(median_of ${times[j2]}) j8_s=$(median_of ${times[j8]})
-# shellcheck disable=SC2086
-s2_s=$(median_of ${times[s2]}) s8_s=$(median_of ${times[s8]})
+declare -A median=()
+for figure in $figures; do
+  # shellcheck disable=SC2086
+  median[$figure]=$(median_of ${times[$figure]})
+done
+j1_s=${median[j1]} j2_s=${median[j2]} j8_s=${median[j8]}
 j1_kib=${peaks[j1]} j2_kib=${peaks[j2]} j8_kib=${peaks[j8]}
-rm -rf "$work/j320" "$work/split2" "$work/split8"
+rm -rf "$work/j320" "$shm/j320" "$work/standin" "$shm/standin"
 
 copies "$work/a40" 1
 copies "$work/a2560" 64
@@ -103,14 +132,22 @@ read -r m8_s m8_kib m8_status < <(time_batch "$big" "$scale_runs" -j 8)
 
 per40=$(awk -v t="$a40_s" 'BEGIN { printf "%.3f", t / 40 * 1000 }')
 per2560=$(awk -v t="$a2560_s" 'BEGIN { printf "%.3f", t / 2560 * 1000 }')
-printf '%-58s %9s %9s\n' "run" "seconds" "peak MiB"
-printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 1" "$j1_s" "$(mib "$j1_kib")"
-printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 2" "$j2_s" "$(mib "$j2_kib")"
-printf '%-58s %9.3f %9s\n' "320 archives x 20 images, -j 8 ($cores cores)" "$j8_s" "$(mib "$j8_kib")"
-printf '%-58s %9.3f\n' "the same in 2 directories, 2 runs at once (the ceiling)" "$s2_s"
-printf '%-58s %9.3f\n' "the same in 8 directories, 8 runs at once (the ceiling)" "$s8_s"
+speedup() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '%-58s %9s %9s\n' "run ($pictures pictures, $picture_bytes bytes)" "seconds" "peak MiB"
+for fs in ext4 tmpfs; do
+  if [ $fs = ext4 ]; then ours=j ceiling=c matched=u; else ours=t ceiling=m matched=v; fi
+  for n in 1 2 8; do
+    o=${median[$ours$n]} c=${median[$ceiling$n]} u=${median[$matched$n]}
+    printf '%-50s %7.3f %6s  %5s x; ceilings %.3f s, %s x; %.3f s, %s x\n' "320 archives x 20 images, -j $n on $fs" "$o" \
+      "$(mib "${peaks[$ours$n]}")" "$(speedup "${median[${ours}1]}" "$o")" "$c" "$(speedup "${median[${ceiling}1]}" "$c")" \
+      "$u" "$(speedup "${median[${matched}1]}" "$u")"
+  done
+done
+printf '%s\n' "(ceilings: the stand-in converter spending nevrath's CPU time a picture, $cpu_us us, then its user" \
+  "time alone, $user_us us, before putting the picture in place itself; $cores cores)"
+[ -n "${BEFORE:-}" ] && printf '%-58s %9.3f\n' "the same, -j 1 on ext4, $BEFORE" "${median[b1]}"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "40 archives, -j 1" "$a40_s" "$(mib "$a40_kib")" "$per40"
 printf '%-58s %9.3f %9s  (%s ms per archive)\n' "2,560 archives, -j 1" "$a2560_s" "$(mib "$a2560_kib")" "$per2560"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 1" "$m1_s" "$(mib "$m1_kib")"
 printf '%-58s %9.3f %9s\n' "20,000 archives among 200,000 names, -j 8" "$m8_s" "$(mib "$m8_kib")"
-echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s $s2_s $s8_s" >>"${BENCH_RESULTS:-/dev/null}"
+echo "RESULT jobs $j1_s $j2_s $j8_s $cores $a40_s $a2560_s $m1_kib $m8_kib $m1_s $m8_s ${median[t1]} ${median[t2]} ${median[t8]} ${median[c1]} ${median[c2]} ${median[c8]} ${median[m1]} ${median[m2]} ${median[m8]} ${median[b1]:-0} ${median[u1]} ${median[u2]} ${median[u8]} ${median[v1]} ${median[v2]} ${median[v8]}" >>"${BENCH_RESULTS:-/dev/null}"

@@ -1,6 +1,8 @@
 // Writes the archives of the engine benchmark into the current directory:
 //   batch/  40 archives of 20 images each (sheets, pictures of their own size,
 //           window pictures and pairs, in every storage format)
+//   (make_archives ownsize DIR: 40 archives of 20 pictures of their own size
+//   each, 64 to 320 pixels wide, run-length rows and transparent planes)
 //   big/    big.tlb, one 1020 x 8000 image (run-length rows), and big.bmp, the
 //           same pixels and palette as an 8-bit BMP for a reference converter
 #include <sys/stat.h>
@@ -50,8 +52,33 @@ int WriteSmallArchives(int count, const std::string& directory) {
   return 0;
 }
 
+// make_archives ownsize DIR: own00.tlb to own39.tlb, each 20 images of their
+// own size (64 to 320 pixels wide, 32 to 200 rows), formats 18 and 21 in turn.
+int WriteOwnSizeArchives(const std::string& directory) {
+  mkdir(directory.c_str(), 0755);
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t below) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % below;
+  };
+  for (int archive = 0; archive < 40; ++archive) {
+    TlbSet set;
+    for (int n = 0; n < 20; ++n) {
+      const int width = 64 + 4 * static_cast<int>(next(65));
+      const int height = 32 + static_cast<int>(next(169));
+      const std::uint8_t format = n % 2 == 0 ? kTlbPackedRows : kTlbTransparentPlanar;
+      set.images.push_back(MakeTlbImage(format, ArtPixels(width, height, archive * 20 + n), width, height));
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/own%02d.tlb", archive);
+    WriteFileOrExit(directory + name, BuildSingleSetTlb(set));
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "small") return WriteSmallArchives(std::atoi(argv[2]), argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "ownsize") return WriteOwnSizeArchives(argv[2]);
   mkdir("batch", 0755);
   mkdir("big", 0755);
   const char* kinds[] = {"alw", "art", "bac", "cbo"};

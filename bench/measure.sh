@@ -103,27 +103,32 @@ build_bench_tools() {
 # set, are evaluated before each run of their side, outside the time. Since
 # the two sides of a pair run moments apart, the machine's drift falls on
 # both alike. Prints "A-median-s B-median-s ratio A-peak-KiB B-peak-KiB
-# status", the ratio being the median over the pairs of A's time over B's.
+# status A-cpu-s B-cpu-s cpu-ratio", the ratios being the medians over the
+# pairs of A's time over B's (wall time, then CPU time, user and system).
 measure_pair() {
-  local runs=$1 n a b status=0 s kib code
-  local a_times=() b_times=() ratios=() a_peak=0 b_peak=0
+  local runs=$1 n a b ac bc status=0 s kib code cpu
+  local a_times=() b_times=() ratios=() a_cpus=() b_cpus=() cpu_ratios=() a_peak=0 b_peak=0
   for n in $(seq "$runs"); do
     [ -n "${PAIR_BEFORE_A:-}" ] && eval "$PAIR_BEFORE_A"
-    read -r s kib code < <("$RUN_TIMED" "${PAIR_A[@]}")
+    read -r s kib code cpu _ < <("$RUN_TIMED" "${PAIR_A[@]}")
     [ "$code" -ne 0 ] && status=$code
     [ "$kib" -gt "$a_peak" ] && a_peak=$kib
-    a=$s
+    a=$s ac=$cpu
     [ -n "${PAIR_BEFORE_B:-}" ] && eval "$PAIR_BEFORE_B"
-    read -r s kib code < <("$RUN_TIMED" "${PAIR_B[@]}")
+    read -r s kib code cpu _ < <("$RUN_TIMED" "${PAIR_B[@]}")
     [ "$code" -ne 0 ] && status=$code
     [ "$kib" -gt "$b_peak" ] && b_peak=$kib
-    b=$s
+    b=$s bc=$cpu
     a_times+=("$a")
     b_times+=("$b")
+    a_cpus+=("$ac")
+    b_cpus+=("$bc")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f", (b > 0 ? a / b : 0) }')")
+    cpu_ratios+=("$(awk -v a="$ac" -v b="$bc" 'BEGIN { printf "%.6f", (b > 0 ? a / b : 0) }')")
   done
-  printf '%s %s %s %d %d %d\n' "$(median_of "${a_times[@]}")" "$(median_of "${b_times[@]}")" \
-    "$(median_of "${ratios[@]}")" "$a_peak" "$b_peak" "$status"
+  printf '%s %s %s %d %d %d %s %s %s\n' "$(median_of "${a_times[@]}")" "$(median_of "${b_times[@]}")" \
+    "$(median_of "${ratios[@]}")" "$a_peak" "$b_peak" "$status" \
+    "$(median_of "${a_cpus[@]}")" "$(median_of "${b_cpus[@]}")" "$(median_of "${cpu_ratios[@]}")"
 }
 
 # copy_batch SOURCE DIR TIMES: the archives of SOURCE (the 40 benchmark

@@ -42,7 +42,7 @@ PAIR_A=(env -C "$work/batch" "$build/nevrath" --pack '*.tlb')
 PAIR_BEFORE_A="rm -rf '$work/batch/packed'"
 PAIR_B=(env -C "$work/convert" "$build/nevrath" '*.tlb')
 PAIR_BEFORE_B="rm -f '$work/convert/'*.pcx"
-read -r pack_s convert_s ratio pack_kib convert_kib status < <(measure_pair "$pairs")
+read -r pack_s convert_s ratio pack_kib convert_kib status _ < <(measure_pair "$pairs")
 
 printf '%-56s %8s %10s\n' "run (median of $pairs pairs)" "seconds" "peak MiB"
 if [ "$status" -ne 0 ]; then echo "nevrath failed"; exit 1; fi

@@ -37,7 +37,7 @@ PAIR_A=(env -C "$work/sheet" "$build/nevrath" -q --contact-sheet "$work/sheet.pn
 PAIR_BEFORE_A="rm -f '$work/sheet.png'"
 PAIR_B=(env -C "$work/convert" "$build/nevrath" -q '*')
 PAIR_BEFORE_B="find '$work/convert' -name '*.pcx' -delete"
-read -r sheet_s convert_s ratio sheet_kib convert_kib status < <(measure_pair "$pairs")
+read -r sheet_s convert_s ratio sheet_kib convert_kib status _ < <(measure_pair "$pairs")
 [ "$status" -eq 0 ] || { echo "nevrath failed" >&2; exit 1; }
 size=$(/usr/bin/python3 -c "
 import struct, sys

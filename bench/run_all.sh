@@ -2,17 +2,19 @@
 # Every benchmark, on one Release build, then the goals against the figures of
 # this run:
 #   bench/engine_bench.sh        the batch and a 1020 x 8000 image, as the engine measures them
-#   bench/batch_floor_bench.sh   the batch beside cp of its output bytes
-#   bench/floor_bench.sh         1020 x 8000 in every format beside the plain
-#                                converters (in memory, through a work file)
-#                                and ImageMagick
+#   bench/batch_floor_bench.sh   the batch, and one of own-size pictures, beside cp
+#                                of its output bytes
+#   bench/floor_bench.sh         1020 x 8000 in every format beside the fastest
+#                                plain converters (in memory, through a work
+#                                file) and ImageMagick
 #   bench/big_image_bench.sh     1020 x 8000 and 1020 x 32767 beside ImageMagick and cp
 #   bench/big_directory_bench.sh each archive's cost beside 2,000 and 200,000 other names
 #   bench/picker_bench.sh        the picker's first page over 5,000 archives
 #   bench/png_bench.sh           1020 x 8000 as PNG beside ImageMagick; 1020 x 32767's memory
 #   bench/pack_bench.sh          the batch packed with one edited picture per archive
 #   bench/pack_memory_bench.sh   an archive of 20 images of 1020 x 32767 packed: peak memory
-#   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1 and the machine's ceiling;
+#   bench/jobs_bench.sh          -j 8 and -j 2 against -j 1 on ext4 and tmpfs, beside
+#                                the one-directory ceiling of a stand-in converter;
 #                                2,560 archives against 40;
 #                                20,000 archives among 200,000 names: peak memory
 #   bench/picker_bench.sh again  the picker's first page over 30,000 archives against ls -1
@@ -86,20 +88,29 @@ while read -r tag kind rest; do
           "$ours_s" "$im_s" "$(awk "BEGIN { print $ours_s / $im_s }")" "$(verdict "$ours_s <= 0.5 * $im_s")"
       fi
       ;;
-    batch)
-      ours_s=$1 cp_s=$3 ratio=$6
-      printf 'speed, batch of 40 x 20: %.3f s against cp %.3f s, %.2f times (goal: at most 2.5): %s\n' \
-        "$ours_s" "$cp_s" "$ratio" "$(verdict "$ratio <= 2.5")"
+    batch | batchown)
+      ours_s=$1 cp_s=$3 pictures=$4 ratio=$6
+      what="batch of 40 x 20"
+      [ "$kind" = batchown ] && what="batch of 40 x 20 own-size pictures"
+      printf 'speed, %s (%s pictures): %.3f s against cp %.3f s, %.2f times (goal: at most 2.5): %s\n' \
+        "$what" "$pictures" "$ours_s" "$cp_s" "$ratio" "$(verdict "$ratio <= 2.5")"
       ;;
     floor)
-      format=$1 peer=$2 ours_s=$3 peer_s=$4 ratio=$5
+      format=$1 peer=$2 ours_s=$3 peer_s=$4 ratio=$5 ours_cpu=$7 peer_cpu=$8 cpu_ratio=$9
       case "$peer" in
-        memory) goal=2.5; [ "$format" = 16 ] && goal=2.0; what="the in-memory floor" ;;
+        memory) goal=2.0; what="the in-memory floor" ;;
         bands) goal=1.4; what="the work-file floor" ;;
+        disk) goal=1.4; what="the work-file floor, nevrath's work files on the disk too," ;;
         magick) goal=0.25; what="ImageMagick" ;;
       esac
-      printf 'speed, 1020 x 8000 format %s: %.3f s against %s %.3f s, %.2f times (goal: at most %s): %s\n' \
-        "$format" "$ours_s" "$what" "$peer_s" "$ratio" "$goal" "$(verdict "$ratio <= $goal")"
+      if [ "$peer" = magick ]; then
+        printf 'speed, 1020 x 8000 format %s: %.3f s against %s %.3f s, %.2f times (goal: at most %s): %s\n' \
+          "$format" "$ours_s" "$what" "$peer_s" "$ratio" "$goal" "$(verdict "$ratio <= $goal")"
+      else
+        printf 'speed, 1020 x 8000 format %s: %.3f s (CPU %.3f s) against %s %.3f s (CPU %.3f s), %.2f times in wall time, %.2f in CPU time (goal: at most %s): %s\n' \
+          "$format" "$ours_s" "$ours_cpu" "$what" "$peer_s" "$peer_cpu" "$ratio" "$cpu_ratio" "$goal" \
+          "$(verdict "$ratio <= $goal && $cpu_ratio <= $goal")"
+      fi
       ;;
     bigdir)
       printf 'directory of 200,000 names: %.2f x the cost per archive beside 2,000 (goal: at most 1.2): %s\n' \
@@ -143,12 +154,24 @@ while read -r tag kind rest; do
         "$pipe_s" "$terminal_s" "$(verdict "$pipe_s <= 0.3 && $terminal_s <= 0.3")"
       ;;
     jobs)
-      j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8 s2=${11} s8=${12}
-      printf -- '-j 8 over 320 archives: %.3f s against -j 1 %.3f s, %.2f x (goal: at least 6 x on 8+ cores, %s here): %s; 8 runs at once in 8 directories: %.2f x\n' \
-        "$j8" "$j1" "$(awk "BEGIN { print $j1 / $j8 }")" "$cores" "$(verdict "$cores < 8 || $j1 >= 6 * $j8")" \
-        "$(awk "BEGIN { print $j1 / $s8 }")"
-      printf -- '-j 2 over 320 archives: %.3f s against -j 1, %.2f x (goal: at least 1.8 x): %s; 2 runs at once in 2 directories: %.2f x\n' \
-        "$j2" "$(awk "BEGIN { print $j1 / $j2 }")" "$(verdict "$j1 >= 1.8 * $j2")" "$(awk "BEGIN { print $j1 / $s2 }")"
+      j1=$1 j2=$2 j8=$3 cores=$4 a40=$5 a2560=$6 m1_kib=$7 m8_kib=$8
+      t1=${11} t2=${12} t8=${13} c1=${14} c2=${15} c8=${16} s1=${17} s2=${18} s8=${19} before=${20}
+      u1=${21} u2=${22} u8=${23} v1=${24} v2=${25} v8=${26}
+      x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+      printf -- '-j 2 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceilings %s x, %s x\n' \
+        "$j2" "$j1" "$(x "$j1" "$j2")" "$(verdict "$j1 >= 1.8 * $j2")" "$(x "$c1" "$c2")" "$(x "$u1" "$u2")"
+      printf -- '-j 2 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 1.8 x): %s; the one-directory ceilings %s x, %s x\n' \
+        "$t2" "$t1" "$(x "$t1" "$t2")" "$(verdict "$t1 >= 1.8 * $t2")" "$(x "$s1" "$s2")" "$(x "$v1" "$v2")"
+      printf -- '-j 8 over 320 archives on tmpfs: %.3f s against -j 1 %.3f s, %s x (goal: at least 4 x, %s cores): %s; the one-directory ceilings %s x, %s x\n' \
+        "$t8" "$t1" "$(x "$t1" "$t8")" "$cores" "$(verdict "$t1 >= 4 * $t8")" "$(x "$s1" "$s8")" "$(x "$v1" "$v8")"
+      printf -- '-j 8 over 320 archives on ext4: %.3f s against -j 1 %.3f s, %s x, %s of the one-directory ceiling %s x (goal: at least 0.95): %s; %s of the matched ceiling %s x\n' \
+        "$j8" "$j1" "$(x "$j1" "$j8")" "$(awk -v a="$j1" -v b="$j8" -v c="$c1" -v d="$c8" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')" \
+        "$(x "$c1" "$c8")" "$(verdict "($j1 / $j8) >= 0.95 * ($c1 / $c8)")" \
+        "$(awk -v a="$j1" -v b="$j8" -v c="$u1" -v d="$u8" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')" "$(x "$u1" "$u8")"
+      if [ "$before" != 0 ]; then
+        printf -- '-j 1 over 320 archives on ext4: %.3f s against the build before %.3f s (goal: no slower): %s\n' \
+          "$j1" "$before" "$(verdict "$j1 <= $before")"
+      fi
       printf '2,560 archives: %.2f x the cost per archive of 40 (goal: at most 1.15): %s\n' \
         "$(awk "BEGIN { print ($a2560 / 2560) / ($a40 / 40) }")" "$(verdict "$a2560 / 2560 <= 1.15 * $a40 / 40")"
       printf 'memory, 20,000 archives among 200,000 names: peak %s MiB (-j 1), %s MiB (-j 8) (goal: under 16 MiB): %s\n' \

@@ -1,7 +1,8 @@
 // Runs one command (no shell; standard input from /dev/null, its output
-// discarded) and prints "seconds peak-KiB status" for it: the wall time from
-// the start of the child to its end, read from the monotonic clock, and the
-// child's peak resident memory. Measured here rather than by the shell, so
+// discarded) and prints "seconds peak-KiB status cpu-seconds user-seconds"
+// for it: the wall time from the start of the child to its end, read from
+// the monotonic clock, the child's peak resident memory, its CPU time (user
+// and system, with its own children's) and the user part of that. Measured here rather than by the shell, so
 // that the figures of runs of a few milliseconds carry no shell start-up.
 // Usage: run_timed COMMAND [ARG...]
 #include <fcntl.h>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, code);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+  std::printf("%.6f %ld %d %.6f %.6f\n", seconds, usage.ru_maxrss, code, cpu, user);
   return 0;
 }

@@ -11,7 +11,10 @@
 //     must return and the PixelFile must hold exactly the reference's W x H
 //     bytes;
 //   - where the data run past the end of the file, the decoder must end in
-//     the error report (status 1), never return with made-up pixels.
+//     the error report (status 1), never return with made-up pixels;
+//   - where the image decodes a band at a time (the pictures of one image
+//     alone take it so), the bands handed over must be the reference's
+//     pixels too, and the data must lie inside the file.
 // The ending is taken back (ending_trap.h), which ends the walk.
 #include <cstddef>
 #include <cstdint>
@@ -67,12 +70,35 @@ void CheckLayout() {
   if (count != reference.image_count) FuzzFinding("the image or set count differs from the reference's");
 }
 
+// The rows handed over by the decoding in bands.
+std::string banded;
+
+void TakeBand(const std::uint8_t* rows, std::int32_t count) {
+  banded.append(reinterpret_cast<const char*>(rows), static_cast<std::size_t>(count) * ImageHeader.Width);
+}
+
+void DecodeInBands(std::uint32_t start) {
+  if (!DecodesInBands()) return;
+  if (!expected.enough) ImageFinding("bands were taken for an image whose data run past the end of the file:");
+  banded.clear();
+  decoding = true;
+  DecodeImage(TakeBand);
+  decoding = false;
+  if (banded.size() != expected.pixels.size() ||
+      (!banded.empty() && std::memcmp(banded.data(), expected.pixels.data(), banded.size()) != 0)) {
+    ImageFinding("the bands differ from the reference's pixels:");
+  }
+  SlotSeek(kInputSlot, start);
+  CheckError();
+}
+
 void DecodeOne() {
   SeekImage();
   ReadImageHeader();
   if (!IsStorageFormat(ImageHeader.Format)) return;
   const std::uint32_t start = SlotPosition(kInputSlot);
   ReferenceDecode(input, input_size, start, ImageHeader.Width, ImageHeader.Height, ImageHeader.Format, expected);
+  DecodeInBands(start);
   CreateWorkFile(kF1Tmp);
   decoding = true;
   DecodeImage();

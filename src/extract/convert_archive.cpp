@@ -16,6 +16,7 @@
 #include "output/picture_writer.h"
 #include "output/pixel_reader.h"
 #include "output/read_buffer.h"
+#include "output/streamed_page.h"
 #include "output/work_files.h"
 #include "shell/console.h"
 #include "shell/conversion_state.h"
@@ -43,17 +44,31 @@ void FinishPageFile(std::int32_t width, std::int32_t height) {
 constexpr CompositionSteps kFileSteps = {CreatePairCanvas, OpenCanvasFile, PlaceImage, OpenArchive,
                                          FinishPageFile};
 
-void WritePicture() {
+// streamed: the picture was begun as its image was decoded.
+void WritePicture(bool streamed) {
   FinishedPage page;
   page.Width = Conversion.PictureWidth;
   page.Height = Conversion.PictureHeight;
   page.Transparent = !IsOpaqueFormat(Conversion.LastFormat);
   page.AppendPalette = AppendArchivePalette;
   page.OpenArchiveAgain = OpenArchive;
-  const bool written = PictureOutput.Writer->WritePicture(page);
+  bool written = true;
+  if (streamed) {
+    FinishStreamedPage(page);
+  } else {
+    written = PictureOutput.Writer->WritePicture(page);
+  }
   RestoreAfterSinglePairImage();
   // A page that no picture can hold gives none, and the walk goes on.
   if (!written) OpenArchive();
+}
+
+// Whether the image about to be decoded is a picture of its own, placed on
+// no page with others (so the picture is written as soon as it is decoded),
+// decoded in bands that can go straight into its picture.
+bool ImageStreams() {
+  return SetSettings.PairFlag == 0 && SetSettings.SheetMode == 0 && SetSettings.SpriteViewsLeft <= 0 &&
+         PageStreams(ImageHeader.Width, ImageHeader.Height) && DecodesInBands();
 }
 
 void ConvertImage() {
@@ -70,15 +85,25 @@ void ConvertImage() {
 
   CreateWorkFile(kF1Tmp);
   if (SetSettings.SpriteViewsLeft == 0 && SetSettings.SheetMode == 0) PrintText("Extracting");
-  DecodeImage();
+  // A picture of the image alone is encoded band by band as it is decoded;
+  // the PixelFile stays empty.
+  const bool streamed = ImageStreams();
+  if (streamed) {
+    SlotClose(kOutputSlot);
+    CheckError();
+    BeginStreamedPage();
+  }
+  DecodeImage(streamed ? StreamPageRows : nullptr);
   SlotClose(kInputSlot);
   CheckError();
-  SlotClose(kOutputSlot);
-  CheckError();
+  if (!streamed) {
+    SlotClose(kOutputSlot);
+    CheckError();
+  }
   if (CompositionObserver.ImageDecoded != nullptr) CompositionObserver.ImageDecoded();
   NoteDecodedImage();
   ComposeImage(kFileSteps);
-  if (Conversion.PictureReady != 0) WritePicture();
+  if (Conversion.PictureReady != 0) WritePicture(streamed);
 }
 
 // One set: its questions, its pages and its images. False when the user

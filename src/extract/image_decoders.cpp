@@ -3,6 +3,7 @@
 #include "extract/bytes_at_hand.h"
 #include "extract/packed_rows.h"
 #include "extract/planar_bands.h"
+#include "extract/sparse_bands.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
 #include "output/pixel_reader.h"
@@ -165,7 +166,23 @@ bool IsOpaqueFormat(std::uint8_t format) {
   return format == kOpaquePlanar || format == kPackedRows;
 }
 
-void DecodeImage() {
+bool DecodesInBands() {
+  const std::int32_t size = ImageHeader.Height > 0 ? ImageHeader.Width * ImageHeader.Height : 0;
+  if (size == 0) return false;
+  switch (ImageHeader.Format) {
+    case kOpaquePlanar:
+    case kTransparentPlanar:
+      return PlanarBandsFit(static_cast<std::uint32_t>(size), 1);
+    case kLayeredPlanar:
+      return PlanarBandsFit(static_cast<std::uint32_t>(size), 2);
+    case kSparseRuns:
+      return SparseBandsFit();
+    default:
+      return false;
+  }
+}
+
+void DecodeImage(BandRows take) {
   const std::int32_t width = ImageHeader.Width;
   const std::int32_t height = ImageHeader.Height;
   const std::int32_t size = height > 0 ? width * height : 0;
@@ -179,7 +196,7 @@ void DecodeImage() {
     case kOpaquePlanar:
       StartCursor(last, size);
       if (PlanarBandsFit(PixelCursor.ImageSize, 1)) {
-        DecodePlanarBands(kOpaquePlanar);
+        DecodePlanarBands(kOpaquePlanar, take);
         break;
       }
       StartPixelReader();
@@ -189,7 +206,7 @@ void DecodeImage() {
       StartCursor(last, size);
       PixelCursor.SkipTransparent = 1;
       if (PlanarBandsFit(PixelCursor.ImageSize, 1)) {
-        DecodePlanarBands(kTransparentPlanar);
+        DecodePlanarBands(kTransparentPlanar, take);
         break;
       }
       FillTransparent(size);
@@ -202,7 +219,7 @@ void DecodeImage() {
       PixelCursor.SkipTransparent = 1;
       if (PlanarBandsFit(PixelCursor.ImageSize, 2)) {
         PixelCursor.SkipZero = 1;
-        DecodePlanarBands(kLayeredPlanar);
+        DecodePlanarBands(kLayeredPlanar, take);
         break;
       }
       FillTransparent(size);
@@ -222,6 +239,10 @@ void DecodeImage() {
       DecodePackedRows();
       break;
     case kSparseRuns:
+      if (take != nullptr) {
+        DecodeSparseBands(take);
+        break;
+      }
       FillTransparent(size);
       StartPixelReader();
       DecodeSparseRuns(width, height);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "extract/planar_bands.h"
+
 // The five storage formats of image pixel data. Every format keeps one byte
 // per pixel in four planes (plane k holds the columns x with x mod 4 = k);
 // decoding stores each pixel straight into the PixelFile at its row-order
@@ -36,6 +38,12 @@ extern PixelCursorRecord PixelCursor;
 // Decodes the current ImageHeader's pixel data from the archive (input file,
 // read position on the first pixel byte) into the freshly created PixelFile
 // (output file), which then holds W x H bytes in row order.
-void DecodeImage();
+// With take given (an image of format 16, 17, 21 or 23 that DecodesInBands
+// says decodes in bands), the bands go to it and no PixelFile is written.
+void DecodeImage(BandRows take = nullptr);
+// Whether the current image (its header read, the archive at its first
+// pixel byte) can be decoded a band of rows at a time; format 23 reads its
+// bytes once to tell. Reports nothing.
+bool DecodesInBands();
 
 void ResetPixelCursor();

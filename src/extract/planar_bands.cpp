@@ -6,6 +6,7 @@
 #endif
 
 #include "extract/image_decoders.h"
+#include "extract/interleave_planes.h"
 #include "files/error_code.h"
 #include "files/file_slots.h"
 #include "output/pixel_reader.h"
@@ -24,9 +25,13 @@ constexpr std::uint32_t kPlanePartBytes = 65536;
 constexpr std::uint32_t kLongestPlaneRow = 255;
 constexpr std::uint32_t kPlanePartRoom = kPlanePartBytes + kLongestPlaneRow;
 
-// Fixed storage: the stored bytes of the band's four planes, and the band.
+// Fixed storage: the stored bytes of the band's four planes, and the band,
+// with room before and after it for the row encoder's reads.
 std::uint8_t g_planes[4][kPlanePartRoom];
-std::uint8_t g_band[4 * kPlanePartRoom];
+alignas(16) std::uint8_t g_band_room[16 + 4 * kPlanePartRoom + 64];
+std::uint8_t* const g_band = g_band_room + 16;
+// Layer 2 of the layered format, put together as the band is.
+alignas(16) std::uint8_t g_layer[4 * kPlanePartRoom];
 
 std::uint32_t WholeGroups(std::uint32_t size) { return size / 8 + (size % 8 != 0 ? 1 : 0); }
 
@@ -60,59 +65,69 @@ void ReadLayerPart(BandTicks& ticks, std::uint32_t layer, std::uint32_t size,
   }
 }
 
-// The band in row order: pixel 4i + k of the band is byte i of plane k.
-// Sixteen bytes of each plane at a time where the machine has the vectors.
-void InterleavePlanes(std::uint32_t part_bytes) {
-  const std::uint8_t* p0 = g_planes[0];
-  const std::uint8_t* p1 = g_planes[1];
-  const std::uint8_t* p2 = g_planes[2];
-  const std::uint8_t* p3 = g_planes[3];
-  std::uint8_t* band = g_band;
-  std::uint32_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= part_bytes; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
-    const __m128i ab_low = _mm_unpacklo_epi8(a, b);
-    const __m128i ab_high = _mm_unpackhi_epi8(a, b);
-    const __m128i cd_low = _mm_unpacklo_epi8(c, d);
-    const __m128i cd_high = _mm_unpackhi_epi8(c, d);
-    __m128i* to = reinterpret_cast<__m128i*>(band + 4 * i);
-    _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
-    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
-    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
-    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
-  }
-#endif
-  for (; i < part_bytes; ++i) {
-    band[4 * i] = p0[i];
-    band[4 * i + 1] = p1[i];
-    band[4 * i + 2] = p2[i];
-    band[4 * i + 3] = p3[i];
-  }
+// The band in row order from the plane parts read.
+void InterleavePlanes(std::uint32_t part_bytes, std::uint8_t* band) {
+  const std::uint8_t* const planes[4] = {g_planes[0], g_planes[1], g_planes[2], g_planes[3]};
+  InterleavePlaneParts(planes, part_bytes, band);
 }
 
-std::int32_t CountNot(const std::uint8_t* bytes, std::uint32_t count, std::uint8_t value) {
+#if defined(__SSE2__)
+// Adds up the bytes of a vector of per-byte counts (each at most 255).
+inline std::int32_t SumBytes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+}
+#endif
+
+// The bytes of the band other than 255, sixteen at a time where the
+// machine has the vectors (each lane counts up to 255 matches, then the
+// lanes are added up).
+std::int32_t CountNotTransparent(const std::uint8_t* bytes, std::uint32_t count) {
   std::int32_t found = 0;
-  for (std::uint32_t i = 0; i < count; ++i) found += bytes[i] != value;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i transparent = _mm_set1_epi8(static_cast<char>(0xFF));
+  while (i + 16 <= count) {
+    __m128i same = _mm_setzero_si128();
+    std::uint32_t vectors = 0;
+    for (; vectors < 255 && i + 16 <= count; ++vectors, i += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      same = _mm_sub_epi8(same, _mm_cmpeq_epi8(here, transparent));
+    }
+    found += static_cast<std::int32_t>(16 * vectors) - SumBytes(same);
+  }
+#endif
+  for (; i < count; ++i) found += bytes[i] != 255;
   return found;
 }
 
-// Layer 2 of the layered format paints every byte other than 0 and 255 over
-// layer 1; returns the pixels painted.
-std::int32_t PaintLayer(std::uint32_t part_bytes) {
+// Layer 2 of the layered format (put together in g_layer) paints every byte
+// other than 0 and 255 over layer 1 in the band; returns the pixels painted.
+std::int32_t PaintLayer(std::uint32_t band_bytes) {
   std::int32_t painted = 0;
-  for (std::uint32_t plane = 0; plane < 4; ++plane) {
-    const std::uint8_t* from = g_planes[plane];
-    std::uint8_t* to = g_band + plane;
-    for (std::uint32_t i = 0; i < part_bytes; ++i) {
-      const std::uint8_t value = from[i];
-      const bool paints = static_cast<std::uint8_t>(value + 1) > 1;  // neither 255 nor 0
-      to[4 * i] = paints ? value : to[4 * i];
-      painted += paints;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i transparent = _mm_set1_epi8(static_cast<char>(0xFF));
+  while (i + 16 <= band_bytes) {
+    __m128i kept = _mm_setzero_si128();
+    std::uint32_t vectors = 0;
+    for (; vectors < 255 && i + 16 <= band_bytes; ++vectors, i += 16) {
+      const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(g_layer + i));
+      const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_band + i));
+      const __m128i keep = _mm_or_si128(_mm_cmpeq_epi8(top, zero), _mm_cmpeq_epi8(top, transparent));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(g_band + i),
+                       _mm_or_si128(_mm_and_si128(keep, below), _mm_andnot_si128(keep, top)));
+      kept = _mm_sub_epi8(kept, keep);
     }
+    painted += static_cast<std::int32_t>(16 * vectors) - SumBytes(kept);
+  }
+#endif
+  for (; i < band_bytes; ++i) {
+    const std::uint8_t value = g_layer[i];
+    const bool paints = static_cast<std::uint8_t>(value + 1) > 1;  // neither 255 nor 0
+    g_band[i] = paints ? value : g_band[i];
+    painted += paints;
   }
   return painted;
 }
@@ -129,7 +144,7 @@ bool PlanarBandsFit(std::uint32_t size, int layers) {
   return length - start >= needed;
 }
 
-void DecodePlanarBands(std::uint8_t format) {
+void DecodePlanarBands(std::uint8_t format, BandRows take) {
   const std::uint32_t width = static_cast<std::uint32_t>(PixelCursor.Width);
   const std::uint32_t size = PixelCursor.ImageSize;
   const std::uint32_t plane_row = width / 4;
@@ -156,16 +171,21 @@ void DecodePlanarBands(std::uint8_t format) {
     const std::int32_t groups_started = static_cast<std::int32_t>(WholeGroups(taken) - groups_before);
 
     ReadLayerPart(ticks, layer1, size, part_start, part_bytes);
-    InterleavePlanes(part_bytes);
+    InterleavePlanes(part_bytes, g_band);
     ticks.pending += groups_started;
     ticks.pending += format == kOpaquePlanar ? static_cast<std::int32_t>(band_bytes)
-                                             : CountNot(g_band, band_bytes, 255);
+                                             : CountNotTransparent(g_band, band_bytes);
     if (layered) {
       ReadLayerPart(ticks, layer2, size, part_start, part_bytes);
-      ticks.pending += groups_started + PaintLayer(part_bytes);
+      InterleavePlanes(part_bytes, g_layer);
+      ticks.pending += groups_started + PaintLayer(band_bytes);
     }
 
     ticks.Pass();
+    if (take != nullptr) {
+      take(g_band, static_cast<std::int32_t>(rows));
+      continue;
+    }
     Ending.SectionNumber = kSectionStoring;
     SlotSeek(kOutputSlot, row * width);
     if (ErrorCode != 0) ReportErrorAndAbort();

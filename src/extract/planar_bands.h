@@ -18,7 +18,13 @@
 // input's read position can be decoded in bands. Reports nothing.
 bool PlanarBandsFit(std::uint32_t size, int layers);
 
+// Where the bands go instead of the PixelFile: each band of rows in row
+// order, width x count bytes, the byte before and the 64 after readable.
+using BandRows = void (*)(const std::uint8_t* rows, std::int32_t count);
+
 // Decodes the current image (format 16, 17 or 21; PixelCursor started)
 // from the input's read position into the freshly created PixelFile, in
-// place of the prefill, StartPixelReader and the reading group by group.
-void DecodePlanarBands(std::uint8_t format);
+// place of the prefill, StartPixelReader and the reading group by group;
+// or, with take given, hands each band to it and writes no PixelFile (the
+// same ticks, reads and outcome otherwise).
+void DecodePlanarBands(std::uint8_t format, BandRows take = nullptr);

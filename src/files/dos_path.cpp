@@ -48,9 +48,10 @@ std::vector<std::string> SplitHost(const std::string& host) {
 // The spelling on disk of one component inside parent: the exact spelling
 // when it exists, else the first name in name order that differs only in
 // letter case. Returns false when there is no such entry.
-bool FindOnDisk(const std::string& parent, const std::string& wanted, std::string& found) {
+bool FindOnDisk(const std::string& parent, const std::string& wanted, std::string& found,
+                bool looked_up_as_spelled = false) {
   struct stat info;
-  if (lstat(JoinHost(parent, wanted).c_str(), &info) == 0) {
+  if (!looked_up_as_spelled && lstat(JoinHost(parent, wanted).c_str(), &info) == 0) {
     found = wanted;
     return true;
   }
@@ -120,18 +121,27 @@ bool ResolveAsSpelled(const std::vector<std::string>& given, bool relative, std:
   }
   struct stat info;
   const std::string whole = HostFromComponents(given, relative);
-  if (lstat(whole.c_str(), &info) == 0) {
-    host_path = whole;
-    return true;
-  }
   // The directory is the whole less its last name ("." or "/" for a name alone).
   const std::string& last = given.back();
   const std::string parent = given.size() > 1 ? whole.substr(0, whole.size() - last.size() - 1)
                              : relative      ? std::string(".")
                                              : std::string("/");
+  // A name that the kept names of its directory know to be absent in every
+  // spelling (each new picture of a batch) is not looked up: on a file
+  // system that keeps no note of missing names, every look-up takes the
+  // directory's lock, which the workers of a batch would queue for.
+  std::string variant;
+  if (FindKnownCaseVariant(parent, last, variant) == CaseMatch::None) {
+    host_path = whole;
+    return true;
+  }
+  if (lstat(whole.c_str(), &info) == 0) {
+    host_path = whole;
+    return true;
+  }
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   std::string on_disk;
-  const std::string& name = FindOnDisk(parent, last, on_disk) ? on_disk : last;
+  const std::string& name = FindOnDisk(parent, last, on_disk, true) ? on_disk : last;
   host_path = given.size() == 1 && relative ? name : JoinHost(parent, name);
   return true;
 }
@@ -244,6 +254,5 @@ std::string JoinDosPath(const std::string& directory, const std::string& name) {
 
 void KeepCaseVariantsOf(const std::string& dos_directory) {
   std::string host;
-  std::string found;
-  if (ResolveDosPath(dos_directory, host)) FindCaseVariant(host, ".", found);
+  if (ResolveDosPath(dos_directory, host)) KeepNamesOf(host);
 }

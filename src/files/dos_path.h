@@ -36,6 +36,6 @@ bool HostWorkingDirectory(std::string& host_path);
 // anything else 31.
 std::uint8_t DosErrorFromHost(int host_errno, const std::string& host_path);
 
-// Reads a directory (a DOS path) into the name cache now and takes in every
-// report waiting, so that worker processes forked next start from it.
+// Reads a directory (a DOS path) into the name cache now, unless its names
+// are kept already, so that worker processes forked next start from them.
 void KeepCaseVariantsOf(const std::string& dos_directory);

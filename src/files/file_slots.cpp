@@ -12,6 +12,7 @@
 #include "files/fs_ops.h"
 #include "files/file_store.h"
 #include "files/host_writes.h"
+#include "files/memory_work_files.h"
 #include "files/process_id.h"
 #include "files/slot_storage.h"
 #include "files/work_directory.h"
@@ -578,12 +579,29 @@ void OpenWorkFile(int slot, const std::string& name, SlotMode mode, int flags, C
     return;
   }
   const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  const bool creating = (flags & O_CREAT) != 0;
+  if (MemoryWorkFileHeld(name) || (creating && MemoryWorkFilesOn())) {
+    // Made in memory: a file of that name on the disk (another program's,
+    // or one from before) is gone, as a create would have cut it.
+    if (creating && !MemoryWorkFileHeld(name)) WorkFileRemoveFromDisk(name);
+    const int handle = MemoryWorkFileOpen(name, creating);
+    if (handle < 0) {
+      ErrorCode = WorkFileErrorFromHost(errno);
+      return;
+    }
+    if (!Adopt(slot, handle, mode, Cut::None, &kMemoryWorkFileStorage)) return;
+    s->work_file = true;
+    s->writable = writing;
+    s->work_name = name;
+    return;
+  }
   KeptWorkFile kept;
   if (WorkFileTakeKept(name, writing, kept) || (cut == Cut::Deferred && WorkFileTakeSpare(name, kept))) {
     const struct stat info = KnownRegularFile(kept.size, kept.device, kept.inode);
     if (!AdoptKnown(slot, kept.fd, mode, cut, &kHostFileStorage, info, true, &kept.buffer)) return;
     s->writable = kept.writable;
   } else {
+    WorkDirectoryNoteDiskFile();
     if (OpenHostAt(slot, dir_fd, name, mode, flags, cut) == nullptr) return;
     s->writable = writing;
   }

@@ -1,7 +1,6 @@
 #include "files/name_cache.h"
 
 #include <dirent.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "files/dos_names.h"
-#include "files/process_id.h"
+#include "files/memory_work_files.h"
 
 namespace {
 
@@ -26,8 +25,6 @@ constexpr std::size_t kDirectoriesKept = 16;
 // the same name in another case (the directories of a full path, typed in
 // capitals); each report of a change to a name forgets its spelling.
 constexpr std::size_t kSpellingsKept = 32;
-constexpr std::uint32_t kReportedChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Every name of a directory is known by a hash of its folded form (A-Z as
 // a-z), 8 bytes a name however long, in a table of open addressing: a
@@ -39,6 +36,8 @@ constexpr std::uint64_t kFreeSlot = 0;
 constexpr std::uint64_t kDroppedSlot = 1;
 // The tables of all kept directories together, in slots: 8 MiB.
 constexpr std::size_t kSlotsKept = std::size_t{1} << 20;
+// Tables from this size on (1 MiB) ask the work files held in memory for room.
+constexpr std::size_t kSlotsMakingRoom = std::size_t{1} << 17;
 
 std::uint64_t FoldedHash(const std::string& name) {
   std::uint64_t hash = 14695981039346656037ull;
@@ -79,9 +78,13 @@ class FoldedNames {
 
  private:
   void Grow() {
+    const std::size_t grown = slots_.empty() ? 1024 : slots_.size() * 2;
+    // The names of a large directory take room that held work files give.
+    // (The old table lives on while the names move to the new one.)
+    if (grown >= kSlotsMakingRoom) MemoryWorkFilesMakeRoom((grown + slots_.size()) * sizeof(std::uint64_t));
     std::vector<std::uint64_t> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, kFreeSlot);
+    slots_.assign(grown, kFreeSlot);
     used_ = 0;
     for (const std::uint64_t hash : old) {
       if (hash != kFreeSlot && hash != kDroppedSlot) Add(hash);
@@ -93,9 +96,13 @@ class FoldedNames {
 
 struct KnownDirectory {
   std::string path;
+  std::string other_path;  // the same directory as last looked up by another path
   dev_t device = 0;
   ino_t inode = 0;
-  int watch = -1;
+  // The directory's times when its names were last known to be these: any
+  // name made, deleted or renamed there since changes them.
+  timespec modified{};
+  timespec changed{};
   unsigned long last_use = 0;
   FoldedNames names;
   std::vector<std::pair<std::string, std::string>> spellings;  // folded name, spelling on disk
@@ -111,9 +118,7 @@ void ForgetSpelling(KnownDirectory& directory, const std::string& name) {
 }
 
 struct CacheState {
-  int reports = -1;  // the inotify descriptor
-  pid_t owner = 0;
-  bool unavailable = false;
+  bool snapshot = false;  // KeepCaseVariantsAsSnapshot: the times are not asked
   unsigned long clock = 0;
   std::vector<KnownDirectory> known;
 };
@@ -122,131 +127,25 @@ CacheState cache;
 
 void Add(KnownDirectory& directory, const std::string& name) { directory.names.Add(FoldedHash(name)); }
 
-// Closing the descriptor ends every watch with it.
-void DropAll() {
-  if (cache.reports >= 0) close(cache.reports);
-  cache.reports = -1;
-  cache.known.clear();
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool Unchanged(const KnownDirectory& directory, const struct stat& info) {
+  return SameTime(directory.modified, info.st_mtim) && SameTime(directory.changed, info.st_ctim);
 }
 
-void Forget(std::size_t index) {
-  inotify_rm_watch(cache.reports, cache.known[index].watch);
-  cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(index));
+void Stamp(KnownDirectory& directory, const struct stat& info) {
+  directory.modified = info.st_mtim;
+  directory.changed = info.st_ctim;
 }
 
-// A process made by fork shares its parent's report queue; it must not take
-// the parent's reports, so it starts a queue of its own and watches the
-// directories it was given anew, keeping their names: a worker of a batch
-// would otherwise read its whole directory again. (The parent took in its
-// reports just before the fork; a name made in the moment before the new
-// watch is missed, and the names the workers of one batch make never differ
-// from one another's only in case.)
-void StartOwnQueue() {
-  const int inherited = cache.reports;
-  cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  close(inherited);  // this process's copy only: the parent's watches stay
-  cache.owner = ProcessId();
-  if (cache.reports < 0) {
-    cache.known.clear();
-    return;
-  }
-  for (std::size_t n = cache.known.size(); n-- > 0;) {
-    const int watch = inotify_add_watch(cache.reports, cache.known[n].path.c_str(), kReportedChanges);
-    struct stat info {};
-    if (watch < 0 || stat(cache.known[n].path.c_str(), &info) != 0 || info.st_dev != cache.known[n].device ||
-        info.st_ino != cache.known[n].inode) {
-      if (watch >= 0) inotify_rm_watch(cache.reports, watch);
-      cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(n));
-      continue;
-    }
-    cache.known[n].watch = watch;
-  }
-}
-
-bool Ready() {
-  if (cache.unavailable) return false;
-  if (cache.reports >= 0 && cache.owner != ProcessId()) StartOwnQueue();
-  if (cache.reports < 0) {
-    cache.reports = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (cache.reports < 0) {
-      cache.unavailable = true;
-      return false;
-    }
-    cache.owner = ProcessId();
-  }
-  return true;
-}
-
-// Applies one report. False when the reports can no longer be trusted.
-bool Apply(const inotify_event& event) {
-  if ((event.mask & IN_Q_OVERFLOW) != 0) return false;
-  for (std::size_t n = 0; n < cache.known.size(); ++n) {
-    KnownDirectory& directory = cache.known[n];
-    if (directory.watch != event.wd) continue;
-    if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
-      Forget(n);
-      return true;
-    }
-    const std::string name = event.len > 0 ? std::string(event.name) : std::string();
-    if (name.empty()) return true;
-    ForgetSpelling(directory, name);
-    // A name that goes keeps its hash until a look-up finds it gone: another
-    // spelling of it may still be there.
-    if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) Add(directory, name);
-    return true;
-  }
-  return true;
-}
-
-// Takes in every report waiting: each change made before this call (by any
-// process) is reported by the time the call that made it returned.
-void TakeReports() {
-  constexpr std::size_t kLongestReport = sizeof(inotify_event) + NAME_MAX + 1 + alignof(inotify_event);
-  alignas(inotify_event) char buffer[16384];
-  for (;;) {
-    const ssize_t got = read(cache.reports, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (!Apply(*event)) {
-        DropAll();
-        return;
-      }
-    }
-    // A read gives every waiting report that fits: one that left room for
-    // the longest report took the whole queue, and asking again would only
-    // be told so.
-    if (static_cast<std::size_t>(got) + kLongestReport <= sizeof buffer) return;
-  }
-}
-
-// Watches the directory first and reads it after, so that no change falls
-// between the two: one made meanwhile is both read and reported, and
-// applying it again changes nothing.
-KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
-  const int watch = inotify_add_watch(cache.reports, parent.c_str(), kReportedChanges);
-  if (watch < 0) return nullptr;
-  for (std::size_t n = 0; n < cache.known.size(); ++n) {
-    if (cache.known[n].watch == watch) {
-      // The same directory under another path: one entry per watch.
-      cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(n));
-      break;
-    }
-  }
-  struct stat again {};
-  DIR* dir = nullptr;
-  if (stat(parent.c_str(), &again) != 0 || again.st_dev != info.st_dev || again.st_ino != info.st_ino ||
-      (dir = opendir(parent.c_str())) == nullptr) {
-    inotify_rm_watch(cache.reports, watch);
-    return nullptr;
-  }
-  KnownDirectory fresh;
-  fresh.path = parent;
-  fresh.device = info.st_dev;
-  fresh.inode = info.st_ino;
-  fresh.watch = watch;
+// Reads every name of the directory into fresh, whose times are those of
+// info, taken before the reading: a change made while it reads leaves the
+// times different, and the next look-up reads again.
+bool ReadNames(const std::string& parent, const struct stat& info, KnownDirectory& fresh) {
+  DIR* dir = opendir(parent.c_str());
+  if (dir == nullptr) return false;
+  fresh.names = FoldedNames();
+  fresh.spellings.clear();
   // Every name is kept, however many: a directory read again at every
   // look-up would make each picture's cost grow with the directory.
   while (const dirent* entry = readdir(dir)) {
@@ -255,6 +154,16 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
     Add(fresh, name);
   }
   closedir(dir);
+  fresh.device = info.st_dev;
+  fresh.inode = info.st_ino;
+  Stamp(fresh, info);
+  return true;
+}
+
+KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
+  KnownDirectory fresh;
+  fresh.path = parent;
+  if (!ReadNames(parent, info, fresh)) return nullptr;
   std::size_t slots = fresh.names.Slots();
   for (const KnownDirectory& known : cache.known) slots += known.names.Slots();
   while (!cache.known.empty() && (cache.known.size() >= kDirectoriesKept || slots > kSlotsKept)) {
@@ -263,26 +172,32 @@ KnownDirectory* Learn(const std::string& parent, const struct stat& info) {
       if (cache.known[n].last_use < cache.known[oldest].last_use) oldest = n;
     }
     slots -= cache.known[oldest].names.Slots();
-    Forget(oldest);
+    cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(oldest));
   }
-  if (slots > kSlotsKept) {
-    inotify_rm_watch(cache.reports, watch);
-    return nullptr;
-  }
+  if (slots > kSlotsKept) return nullptr;
   cache.known.push_back(std::move(fresh));
   return &cache.known.back();
 }
 
-}  // namespace
-
-namespace {
+KnownDirectory* KnownByPath(const std::string& parent) {
+  for (KnownDirectory& candidate : cache.known) {
+    if (candidate.path == parent || candidate.other_path == parent) return &candidate;
+  }
+  return nullptr;
+}
 
 // The kept names of parent, brought up to date (read now when they were not
-// kept); nullptr when the cache cannot answer for it.
-KnownDirectory* CurrentNames(const std::string& parent) {
-  if (!Ready()) return nullptr;
-  TakeReports();
-  if (!Ready()) return nullptr;
+// kept, or when the directory's times say it has changed since); nullptr
+// when the cache cannot answer for it, or, without learn, would have to read
+// the directory to answer.
+KnownDirectory* CurrentNames(const std::string& parent, bool learn) {
+  // A snapshot answers by the path it knows, without asking the system.
+  if (cache.snapshot) {
+    if (KnownDirectory* known = KnownByPath(parent)) {
+      known->last_use = ++cache.clock;
+      return known;
+    }
+  }
   struct stat info {};
   if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
 
@@ -293,11 +208,22 @@ KnownDirectory* CurrentNames(const std::string& parent) {
     if (candidate.device == info.st_dev && candidate.inode == info.st_ino) {
       directory = &candidate;
     } else {
-      Forget(n);  // another directory stands at that path now
+      // Another directory stands at that path now.
+      cache.known.erase(cache.known.begin() + static_cast<std::ptrdiff_t>(n));
     }
     break;
   }
-  if (directory == nullptr) directory = Learn(parent, info);
+  // The same directory known by another path (its full path, and now ".").
+  for (std::size_t n = 0; directory == nullptr && n < cache.known.size(); ++n) {
+    KnownDirectory& candidate = cache.known[n];
+    if (candidate.device != info.st_dev || candidate.inode != info.st_ino) continue;
+    candidate.other_path = parent;
+    directory = &candidate;
+  }
+  if (directory != nullptr && !cache.snapshot && !Unchanged(*directory, info)) {
+    if (!learn || !ReadNames(parent, info, *directory)) return nullptr;
+  }
+  if (directory == nullptr && learn) directory = Learn(parent, info);
   if (directory == nullptr) return nullptr;
   directory->last_use = ++cache.clock;
   return directory;
@@ -305,11 +231,15 @@ KnownDirectory* CurrentNames(const std::string& parent) {
 
 }  // namespace
 
-CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
-  KnownDirectory* directory = CurrentNames(parent);
+namespace {
+
+CaseMatch FindIn(const std::string& parent, const std::string& wanted, std::string& found, bool learn) {
+  KnownDirectory* directory = CurrentNames(parent, learn);
   if (directory == nullptr) return CaseMatch::Unknown;
   const std::uint64_t hash = FoldedHash(wanted);
   if (!directory->names.Has(hash)) return CaseMatch::None;
+  // Only what the names say at once: the directory is not read.
+  if (!learn) return CaseMatch::Unknown;
   const std::string folded = LowerAscii(wanted);
   for (const auto& known : directory->spellings) {
     if (known.first != folded) continue;
@@ -336,7 +266,43 @@ CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, 
   return CaseMatch::Found;
 }
 
+}  // namespace
+
+CaseMatch FindCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
+  return FindIn(parent, wanted, found, true);
+}
+
+CaseMatch FindKnownCaseVariant(const std::string& parent, const std::string& wanted, std::string& found) {
+  return FindIn(parent, wanted, found, false);
+}
+
+void NoteNameMade(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : host_path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  KnownDirectory* directory = KnownByPath(parent);
+  if (directory == nullptr && cache.snapshot) return;
+  struct stat info {};
+  const bool stated = !cache.snapshot && stat(parent.c_str(), &info) == 0;
+  // The same directory kept under another path (".", and now its full path).
+  for (std::size_t n = 0; directory == nullptr && stated && n < cache.known.size(); ++n) {
+    if (cache.known[n].device == info.st_dev && cache.known[n].inode == info.st_ino) directory = &cache.known[n];
+  }
+  if (directory == nullptr) return;
+  ForgetSpelling(*directory, name);
+  Add(*directory, name);
+  // The directory's times now include this change: the names are current.
+  if (stated && info.st_dev == directory->device && info.st_ino == directory->inode) Stamp(*directory, info);
+}
+
+void KeepCaseVariantsAsSnapshot() { cache.snapshot = true; }
+
+void KeepNamesOf(const std::string& parent) {
+  if (KnownByPath(parent) != nullptr) return;
+  CurrentNames(parent, true);
+}
+
 void ForgetCaseVariants() {
-  DropAll();
-  cache.unavailable = false;
+  cache.known.clear();
+  cache.snapshot = false;
 }

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +19,11 @@
 
 #include "files/dos_path.h"
 #include "files/error_code.h"
+#include "files/name_cache.h"
 #include "files/fs_ops.h"
 #include "files/file_store.h"
+#include "files/host_writes.h"
+#include "files/memory_work_files.h"
 #include "files/process_id.h"
 #include "files/run_directories.h"
 
@@ -25,6 +31,9 @@ namespace {
 
 struct WorkDirectoryState {
   pid_t owner = 0;
+  // Whether a work file may stand on the disk: none does in a directory
+  // whose files were all held in memory.
+  bool disk_files = false;
   int fd = -1;
   int lock_fd = -1;
   dev_t parent_device = 0;
@@ -130,6 +139,7 @@ bool swept_any = false;
 // parent's to remove, so the child forgets it and makes its own.
 void ForgetInherited() {
   if (state.fd < 0 || state.owner == ProcessId()) return;
+  MemoryWorkFilesDropAll();
   WorkFilesCloseKept();
   close(state.fd);
   if (state.lock_fd >= 0) close(state.lock_fd);
@@ -163,6 +173,9 @@ bool Make(const std::string& parent_host) {
     close(parent_fd);
     return false;
   }
+  // The names kept of the directory take it in, so its next look-up reads
+  // nothing again.
+  NoteNameMade(made.path);
   state.owner = ProcessId();
   ChangedAll();
   state.fd = made.fd;
@@ -205,6 +218,7 @@ void WorkDirectoryFollowCurrent() {
 
 void WorkDirectoryRemove() {
   ForgetInherited();
+  MemoryWorkFilesDropAll();
   WorkFilesCloseKept();
   ChangedAll();
   if (state.fd < 0) return;
@@ -247,6 +261,11 @@ int WorkDirectoryDescriptor() {
   return state.fd;
 }
 
+int WorkDirectoryDescriptorIfMade() {
+  ForgetInherited();
+  return state.fd;
+}
+
 // The directory when the run has one; a run without one has no work file.
 static int ExistingDescriptor() {
   ErrorCode = 0;
@@ -264,6 +283,7 @@ void WorkFileDelete(const std::string& name) {
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
   Changed(name);
+  if (MemoryWorkFileDelete(name)) return;
   if (KeptEntry* entry = KeptNamed(name)) {
     if (MakeSpare(fd, *entry)) return;
     CloseKept(*entry);
@@ -282,13 +302,25 @@ void WorkFileRename(const std::string& from, const std::string& to) {
   }
   const int fd = ExistingDescriptor();
   if (fd < 0) return;
-  if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+  const int held = MemoryWorkFileRename(from, to);
+  if (held < 0) {
+    ErrorCode = WorkFileErrorFromHost(errno);
+    return;
+  }
+  if (held == 0 && renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
     ErrorCode = WorkFileErrorFromHost(errno);
     return;
   }
   Changed(from);
   Changed(to);
   if (from == to) return;
+  // A file of the new name is replaced: one held in memory (a file on the
+  // disk moved there), or one on the disk (a file held in memory moved).
+  if (held == 0) {
+    MemoryWorkFileDelete(to);
+  } else if (held == 1) {
+    WorkFileRemoveFromDisk(to);
+  }
   // The file replaced at `to` is gone; the one kept for `from` goes by `to`.
   CloseKeptNamed(to);
   if (KeptEntry* entry = KeptNamed(from)) entry->name = to;
@@ -303,33 +335,92 @@ void ForgetWorkName(int dir_fd, const std::string& name) {
   if (unlinkat(dir_fd, name.c_str(), 0) != 0) ErrorCode = DosErrorFromHost(errno, "");
 }
 
-// Puts the work file at target without renaming it across directories: a
+// Where a picture's file is linked from: a work file's name in the work
+// directory, or (path of /proc/self/fd, AT_SYMLINK_FOLLOW) an unnamed file.
+struct LinkSource {
+  int dir_fd = AT_FDCWD;
+  std::string name;
+  int flags = 0;
+  bool work_name = false;  // the work file's name goes once the link is made
+};
+
+// Puts the file at target without renaming it across directories: a
 // rename from one directory to another takes a lock of the whole file
 // system, which the workers of a parallel batch, each publishing from its
 // own work directory, all wait for. A link made in the target's directory
-// takes only that directory's; over an existing file, a link under a hidden
-// name there is renamed over it within the directory, so the file at target
-// is always the old one or the whole new one. False, with nothing changed,
-// when no link can be made (a file system without them): the caller then
-// renames.
-bool PublishByLink(int dir_fd, const std::string& name, const std::string& target) {
-  if (linkat(dir_fd, name.c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
-    ForgetWorkName(dir_fd, name);
+// takes only that directory's; a name that is taken there already (the
+// link says so: the name is not looked up first) is replaced by a link
+// under a hidden name there, renamed over it within the directory, so the
+// file at target is always the old one or the whole new one. False, with
+// nothing changed, when no link can be made (a file system without them):
+// the caller then renames.
+bool PublishByLink(const LinkSource& from, const std::string& target) {
+  if (linkat(from.dir_fd, from.name.c_str(), AT_FDCWD, target.c_str(), from.flags) == 0) {
+    NoteNameMade(target);
+    if (from.work_name) ForgetWorkName(from.dir_fd, from.name);
     return true;
   }
   if (errno != EEXIST) return false;
+  // An existing file the user may not write is left as it is.
+  if (!FsMayReplace(target)) return true;
   const std::size_t slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string hidden = directory + state.path.substr(state.path.rfind('/') + 1) + ".new";
   // A name that stands there already is never followed or replaced.
-  if (linkat(dir_fd, name.c_str(), AT_FDCWD, hidden.c_str(), 0) != 0) return false;
+  if (linkat(from.dir_fd, from.name.c_str(), AT_FDCWD, hidden.c_str(), from.flags) != 0) return false;
   if (renameat(AT_FDCWD, hidden.c_str(), AT_FDCWD, target.c_str()) != 0) {
     ErrorCode = DosErrorFromHost(errno, target);
     unlink(hidden.c_str());
     return true;
   }
-  ForgetWorkName(dir_fd, name);
+  NoteNameMade(target);
+  if (from.work_name) ForgetWorkName(from.dir_fd, from.name);
   return true;
+}
+
+// A picture held in memory goes to the disk once, whole: an unnamed file in
+// the target's directory, written in one call and then linked at target.
+// False, with nothing changed, where unnamed files or links cannot be had
+// (the caller then moves it to the work directory and publishes that).
+bool PublishFromMemory(const std::vector<iovec>& pieces, const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    ErrorCode = DosErrorFromHost(errno, target);
+    return true;
+  }
+  std::vector<iovec> rest = pieces;
+  std::size_t first = 0;  // the first piece not yet written whole
+  std::size_t done = 0;
+  while (first < rest.size()) {
+    const int count = static_cast<int>(rest.size() - first < IOV_MAX ? rest.size() - first : IOV_MAX);
+    const ssize_t put = pwritev(fd, rest.data() + first, count, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int failure = put < 0 ? errno : 0;
+      close(fd);
+      ErrorCode = WriteErrorFromHost(failure);
+      return true;
+    }
+    done += static_cast<std::size_t>(put);
+    for (std::size_t left = static_cast<std::size_t>(put); left > 0;) {
+      if (left >= rest[first].iov_len) {
+        left -= rest[first++].iov_len;
+      } else {
+        rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + left;
+        rest[first].iov_len -= left;
+        left = 0;
+      }
+    }
+  }
+  LinkSource from;
+  from.name = "/proc/self/fd/" + std::to_string(fd);
+  from.flags = AT_SYMLINK_FOLLOW;
+  const bool linked = PublishByLink(from, target);
+  close(fd);
+  return linked;
 }
 
 }  // namespace
@@ -346,9 +437,44 @@ void WorkFilePublish(const std::string& name, const std::string& dos_path) {
   Changed(name);
   std::string target;
   if (!ResolveDosPath(dos_path, target)) return;
+  std::vector<iovec> pieces;
+  std::size_t size = 0;
+  if (MemoryWorkFilePieces(name, pieces, size)) {
+    const bool done = PublishFromMemory(pieces, target);
+    if (done) {
+      MemoryWorkFileDelete(name);
+      return;
+    }
+    // No unnamed file here: it goes through the work directory.
+    if (MemoryWorkFileLeave(name) != 0) {
+      ErrorCode = kErrShortWrite;
+      return;
+    }
+  } else if (MemoryWorkFileLeave(name) != 0) {  // on the disk already: a work file like any other
+    ErrorCode = kErrShortWrite;
+    return;
+  }
+  LinkSource from;
+  from.dir_fd = fd;
+  from.name = name;
+  from.work_name = true;
+  if (PublishByLink(from, target)) return;
   if (!FsMayReplace(target)) return;
-  if (PublishByLink(fd, name, target)) return;
   if (renameat(fd, name.c_str(), AT_FDCWD, target.c_str()) != 0) ErrorCode = DosErrorFromHost(errno, target);
+}
+
+void WorkDirectoryNoteDiskFile() {
+  ForgetInherited();
+  state.disk_files = true;
+}
+
+void WorkFileRemoveFromDisk(const std::string& name) {
+  const std::uint8_t kept_code = ErrorCode;
+  if (state.fd >= 0 && state.owner == ProcessId() && state.disk_files) {
+    CloseKeptNamed(name);
+    unlinkat(state.fd, name.c_str(), 0);
+  }
+  ErrorCode = kept_code;
 }
 
 bool WorkFileTakeKept(const std::string& name, bool writing, KeptWorkFile& file) {
@@ -387,6 +513,8 @@ void WorkFileKeep(const std::string& name, const KeptWorkFile& file) {
 }
 
 void WorkFilesCloseKept() {
+  // Before another program runs: it may leave files here.
+  state.disk_files = true;
   for (KeptEntry& entry : kept) CloseKept(entry);
   // A spare's file stays in the directory until its name is taken again.
   for (KeptEntry& entry : spares) CloseKept(entry);

@@ -34,14 +34,24 @@ std::string WorkDirectoryPath();
 // A descriptor of the directory for opening work files relative to it, -1
 // (ErrorCode set) when it cannot be made.
 int WorkDirectoryDescriptor();
+// The work directory's descriptor when the run has one now, else -1: none
+// is made (no ErrorCode change).
+int WorkDirectoryDescriptorIfMade();
 
 // The DOS code of a failed call on a work file: the directory always
 // exists, so a missing name is a missing file (2), never a missing path.
 std::uint8_t WorkFileErrorFromHost(int host_errno);
 
-// The work files by name, inside the work directory.
+// The work files by name, inside the work directory (or held in memory:
+// memory_work_files.h).
 void WorkFileDelete(const std::string& name);
 void WorkFileRename(const std::string& from, const std::string& to);
+// Takes a work file's name off the disk, if it is there (no ErrorCode): a
+// file of the name is being made in memory.
+void WorkFileRemoveFromDisk(const std::string& name);
+// A work file is made on the disk (not held in memory): from now on a name
+// made in memory may have to be taken off the disk first.
+void WorkDirectoryNoteDiskFile();
 // Gives the finished work file its place at dos_path by one rename, so the
 // file there is always either the old one or the whole new one. A symbolic
 // link at dos_path is replaced, never written through; an existing file the

@@ -25,9 +25,23 @@ namespace {
 
 constexpr std::int32_t kLongestRun = 63;
 
+// Where the pieces' ticks go while they are held (HoldRowTicks).
+std::int32_t* held_ticks = nullptr;
+
+// Held ticks still call for their looks at the input as they are done.
+inline void CountPieces(std::int32_t pieces) {
+  if (held_ticks != nullptr) {
+    *held_ticks += pieces;
+    ProgressLooks(pieces);
+  } else {
+    ProgressTicks(pieces);
+  }
+}
+
 void WritePiece(const std::uint8_t* bytes, std::int32_t count) {
   SlotWrite(kOutputSlot, bytes, count);
-  CheckErrorAndTick();
+  CheckError();
+  CountPieces(1);
 }
 
 // Pieces gathered in bytes: the whole pieces that the slot's buffer takes
@@ -51,7 +65,7 @@ void WriteGathered(const std::uint8_t* bytes, std::int32_t length, std::int32_t 
     if (fit > 0) {
       SlotWrite(kOutputSlot, bytes, fit);
       CheckError();
-      ProgressTicks(fit_pieces);
+      CountPieces(fit_pieces);
       bytes += fit;
       length -= fit;
       pieces -= fit_pieces;
@@ -206,25 +220,11 @@ void PutSolidRun(GatheredPieces& gathered, std::uint8_t colour, std::int32_t cou
   }
 }
 
-}  // namespace
-
-void EncodeImageRow(std::int32_t width) {
-  if (width <= 0) return;
-  if (width > kLongestRow) {
-    EncodeRowPixelByPixel(width);
-    return;
-  }
-  // The row's pixels first, then its pieces, gathered (see WriteGathered).
-  // The groups read are the same; the pieces of the row come after them
-  // rather than between (the PixelFile always holds every row, so only a
-  // failing medium could tell).
-  std::uint8_t row[8 + kLongestRow + 64];
-  std::uint8_t* const pixels = row + 8;
+// The pieces of a row of at most kLongestRow pixels, gathered and written
+// (see WriteGathered). pixels[-1] must be readable, and the 64 bytes after
+// the row: what they hold does not matter.
+void EncodeRowPixels(const std::uint8_t* pixels, std::int32_t width) {
   std::uint8_t out[2 * kLongestRow];
-  TakePixelBytes(pixels, width);
-  Ending.SectionNumber = kSectionEncoding;
-  pixels[-1] = 0;
-  std::memset(pixels + width, 0, 64);
   std::uint64_t map[kRowWords];
   const std::int32_t words = MapRunStarts(pixels, width, map);
   map[0] &= ~std::uint64_t{1};  // pixel 0 opens the first run
@@ -250,6 +250,35 @@ void EncodeImageRow(std::int32_t width) {
   }
   WriteGathered(out, static_cast<std::int32_t>(end - out), pieces);
 }
+
+}  // namespace
+
+void EncodeImageRow(std::int32_t width) {
+  if (width <= 0) return;
+  if (width > kLongestRow) {
+    EncodeRowPixelByPixel(width);
+    return;
+  }
+  // The row's pixels first, then its pieces, gathered (see WriteGathered).
+  // The groups read are the same; the pieces of the row come after them
+  // rather than between (the PixelFile always holds every row, so only a
+  // failing medium could tell).
+  std::uint8_t row[8 + kLongestRow + 64];
+  std::uint8_t* const pixels = row + 8;
+  TakePixelBytes(pixels, width);
+  Ending.SectionNumber = kSectionEncoding;
+  pixels[-1] = 0;
+  std::memset(pixels + width, 0, 64);
+  EncodeRowPixels(pixels, width);
+}
+
+void EncodeImageRowFrom(const std::uint8_t* pixels, std::int32_t width) {
+  if (width <= 0) return;
+  Ending.SectionNumber = kSectionEncoding;
+  EncodeRowPixels(pixels, width);
+}
+
+void HoldRowTicks(std::int32_t* into) { held_ticks = into; }
 
 void WriteSolidRun(std::uint8_t colour, std::int32_t count) {
   if (count <= 0) return;

@@ -43,13 +43,18 @@ void MakePcxHeader(std::int32_t width, std::int32_t height,
   PutWord(header + 72, height);
 }
 
-void CreatePcxWorkFile() {
+void CreatePcxWorkFileUncounted() {
   CreateWorkFile(kBigTmp);
   SlotSeek(kOutputSlot, 72);
   CheckError();
   std::uint8_t zeros[56] = {};
   SlotWrite(kOutputSlot, zeros, sizeof zeros);
-  CheckErrorAndTick();
+  CheckError();
+}
+
+void CreatePcxWorkFile() {
+  CreatePcxWorkFileUncounted();
+  ProgressTick();
 }
 
 void WritePaletteTrailer(const FinishedPage& page) {

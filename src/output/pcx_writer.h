@@ -23,8 +23,17 @@ void MakePcxHeader(std::int32_t width, std::int32_t height, std::uint8_t header[
 
 // Creates "big.tmp" as the output file, 128 bytes long, the next write at 128.
 void CreatePcxWorkFile();
+// The same without its progress tick, for a caller that counts it later.
+void CreatePcxWorkFileUncounted();
 // Encodes the next width pixels of the input file (read with the pixel reader).
 void EncodeImageRow(std::int32_t width);
+// Encodes a row of width pixels (at most 1020) held in memory; the byte
+// before it and the 64 after it must be readable.
+void EncodeImageRowFrom(const std::uint8_t* pixels, std::int32_t width);
+// While into is set, the progress ticks of the pieces of rows and runs are
+// added to it instead of shown (their looks at the input are taken as
+// ever), for a caller that shows their dots later (nullptr: counted again).
+void HoldRowTicks(std::int32_t* into);
 // count pixels of one colour; nothing when count is 0 or less.
 void WriteSolidRun(std::uint8_t colour, std::int32_t count);
 // count rows of RowWidth pixels of colour 0.

@@ -212,6 +212,9 @@ void ConvertHandedArchivesUntilDone() {
   Startup.CompanionState = 0;
   Frontend.AskAboutSets = 0;
   WorkerCaptureInto(starting_out, starting_err);
+  // The parent's names of the picture directories serve as they are: the
+  // names this worker makes never meet another worker's.
+  KeepCaseVariantsAsSnapshot();
   std::string message;
   std::vector<int> fds;
   while (WorkerTake(message, fds)) {
@@ -315,6 +318,8 @@ class WorkerRound {
   bool ShowReady();
   void StartWhatMay();
   void Feed(WorkerSlot& slot);
+  bool NextShareMayStart() const;
+  bool TakeNextShare(Share& share);
   void ReceiveOne(int timeout_ms);
   void WorkerEnded(std::size_t slot_index, int status);
   void HoldText(PlannedArchive& archive);
@@ -375,24 +380,43 @@ bool WorkerRound::ShowReady() {
   return true;
 }
 
-// Two archives handed over at a time: the worker never waits for the next.
+// Two archives handed over at a time: the worker never waits for the next,
+// also where its share ends: the next share that may start then follows on
+// in the same worker, as part of its share.
 void WorkerRound::Feed(WorkerSlot& slot) {
   while (!draining_ && slot.Share >= 0 && slot.Handed.size() < 2) {
-    const Share& share = batch.Shares[slot.Share];
-    if (slot.Next >= share.Members.size()) break;
+    Share& share = batch.Shares[slot.Share];
+    if (slot.Next >= share.Members.size() && !TakeNextShare(share)) break;
     const int member = share.Members[slot.Next++];
     WorkerSend(slot.Id, "a" + std::to_string(member), nullptr, 0);
     slot.Handed.push_back(member);
   }
 }
 
-void WorkerRound::StartWhatMay() {
-  // Archives finished ahead of their turn wait in their capture files; so
-  // many and no more, so the files held stay few.
+// Whether the next share may start now: archives finished ahead of their
+// turn wait in their capture files; so many and no more, so the files held
+// stay few.
+bool WorkerRound::NextShareMayStart() const {
+  if (draining_ || next_share_ >= batch.Shares.size()) return false;
   const std::size_t ahead = static_cast<std::size_t>(4 * workers_ + 16);
-  while (!draining_ && next_share_ < batch.Shares.size()) {
+  const std::size_t first = static_cast<std::size_t>(batch.Shares[next_share_].Members.front());
+  return first <= first_failure_ && first < next_shown_ + ahead;
+}
+
+// The next share, when it may start, joins the end of share.
+bool WorkerRound::TakeNextShare(Share& share) {
+  if (!NextShareMayStart()) return false;
+  const int joined = static_cast<int>(&share - batch.Shares.data());
+  Share& next = batch.Shares[next_share_++];
+  for (const int member : next.Members) batch.Archives[member].Share = joined;
+  share.Members.insert(share.Members.end(), next.Members.begin(), next.Members.end());
+  next.Members.clear();
+  return true;
+}
+
+void WorkerRound::StartWhatMay() {
+  while (NextShareMayStart()) {
     const std::size_t first = static_cast<std::size_t>(batch.Shares[next_share_].Members.front());
-    if (first > first_failure_ || first >= next_shown_ + ahead) break;
     std::size_t idle = slots_.size();
     for (std::size_t n = 0; n < slots_.size(); ++n) {
       if (slots_[n].Share < 0) idle = n;

@@ -14,6 +14,8 @@ void OpenConsole();
 void ClearScreen();
 void MoveCursor(int row, int column);
 void PrintText(const std::string& text);  // code page 437 bytes, no control codes
+// count of one character, as PrintText of them would draw them.
+void PrintRepeated(std::uint8_t ch, int count);
 void EndLine();
 void EndLineIndented();
 void IndentCursor();
@@ -71,6 +73,16 @@ inline void ProgressTicks(std::int32_t count) {
   }
   ProgressTicksDue(count);
 }
+
+// The two halves of ProgressTicks, for work whose dots are shown later
+// than the work is done: the looks at the input and the signals that count
+// units call for as they are done, and their dots when they are due to be
+// shown. Both together show what ProgressTicks(count) shows.
+inline void ProgressLooks(std::int32_t count) {
+  Screen.ticks_until_look -= count;
+  if (Screen.ticks_until_look <= 0) ProgressLook();
+}
+void ProgressDots(std::int32_t count);
 
 // Numbers and texts
 std::string NumberField(std::int16_t value);

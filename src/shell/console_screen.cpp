@@ -36,6 +36,22 @@ void PrintText(const std::string& text) {
   }
 }
 
+void PrintRepeated(std::uint8_t ch, int count) {
+  while (count > 0) {
+    const int run = std::min(count, kScreenColumns - Screen.cursor_col);
+    ScreenSetCells(Screen.cursor_row, Screen.cursor_col, ch, run);
+    count -= run;
+    Screen.cursor_col += run;
+    if (Screen.cursor_col >= kScreenColumns) {
+      Screen.cursor_col = 0;
+      if (++Screen.cursor_row >= kScreenRows) {
+        ScreenScrollUp();
+        Screen.cursor_row = kScreenRows - 1;
+      }
+    }
+  }
+}
+
 void EndLine() {
   Screen.cursor_col = 0;
   if (Screen.cursor_row >= kScreenRows - 1) {

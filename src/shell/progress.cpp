@@ -36,6 +36,20 @@ void ProgressLook() {
   if (key.Code() == kKeyEsc) AbortOnEsc();
 }
 
+void ProgressDots(std::int32_t count) {
+  if (count <= 0) return;
+  const std::int32_t interval = Startup.TickInterval;
+  if (interval <= 1) {
+    for (std::int32_t n = 0; n < count; ++n) {
+      if (++Screen.tick_counter >= interval) ProgressDot();
+    }
+    return;
+  }
+  const std::int32_t total = Screen.tick_counter + count;
+  Screen.tick_counter = static_cast<std::int16_t>(total % interval);
+  PrintRepeated('.', total / interval);
+}
+
 void ProgressTicksDue(std::int32_t count) {
   const std::int32_t interval = Startup.TickInterval;
   if (interval <= 1) {
@@ -46,7 +60,7 @@ void ProgressTicksDue(std::int32_t count) {
   // arithmetic, and only the dots due are drawn.
   const std::int32_t total = Screen.tick_counter + count;
   Screen.tick_counter = static_cast<std::int16_t>(total % interval);
-  for (std::int32_t dots = total / interval; dots > 0; --dots) DrawDot();
+  PrintRepeated('.', total / interval);
   Screen.ticks_until_look -= count;
   if (Screen.ticks_until_look <= 0) ProgressLook();
 }

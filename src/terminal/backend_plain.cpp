@@ -56,6 +56,7 @@ class PlainBackend final : public ConsoleBackend {
   PlainBackend() { TakeKeysOneByOne(); }
   BackendKind Kind() const override { return BackendKind::Plain; }
   void CellChanged(int row, int col) override;
+  void CellsChanged(int row, int col, int count) override;
   void Scrolled() override;
   void Cleared() override;
   KeyEvent PollKey(PollKind kind) override;
@@ -120,12 +121,48 @@ void PlainBackend::CellChanged(int row, int col) {
   } else {
     out_.append(static_cast<std::size_t>(owed_blanks_), ' ');
     owed_blanks_ = 0;
-    out_ += Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    // Code page 437 agrees with ASCII on its printable characters (the
+    // progress dots, most text): those need no table.
+    if (ch > 0x20 && ch < 0x7F) {
+      out_ += static_cast<char>(ch);
+    } else {
+      out_ += Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    }
     line_started_ = true;
     printed_since_clear_ = true;
   }
   col_ = col + 1;
   if (out_.size() >= kFlushThreshold) Flush();
+}
+
+// The run's first cell places the stream; the rest follow it on the line,
+// each as CellChanged would take it, with the stream written out at the
+// same points: stretches of visible ASCII go across at once.
+void PlainBackend::CellsChanged(int row, int col, int count) {
+  if (quiet_stream || count <= 0) return;
+  CellChanged(row, col);
+  const auto plain = [](std::uint8_t ch) { return ch > 0x20 && ch < 0x7F; };
+  const int end = col + count;
+  int c = col + 1;
+  while (c < end) {
+    if (owed_blanks_ != 0 || !plain(Screen.cells[row][c].ch)) {
+      CellChanged(row, c++);
+      continue;
+    }
+    // The stream holds less than kFlushThreshold here: each cell's own
+    // write-out point is where the stream reaches it.
+    const int room = static_cast<int>(kFlushThreshold - out_.size());
+    int stop = c;
+    while (stop < end && stop - c < room && plain(Screen.cells[row][stop].ch)) ++stop;
+    const std::size_t at = out_.size();
+    out_.resize(at + static_cast<std::size_t>(stop - c));
+    for (int k = c; k < stop; ++k) out_[at + static_cast<std::size_t>(k - c)] = static_cast<char>(Screen.cells[row][k].ch);
+    line_started_ = true;
+    printed_since_clear_ = true;
+    col_ = stop;
+    c = stop;
+    if (out_.size() >= kFlushThreshold) Flush();
+  }
 }
 
 // The screen moved up under the stream: its current line now shows the row

@@ -34,6 +34,11 @@ class ConsoleBackend {
   // The grid changed at a cell, scrolled, or was cleared (the plain stream
   // turns these into text; the others just redraw from the grid).
   virtual void CellChanged(int row, int col) = 0;
+  // count cells of one row changed from col on, as count calls of
+  // CellChanged in turn would tell (a row of progress dots at once).
+  virtual void CellsChanged(int row, int col, int count) {
+    for (int n = 0; n < count; ++n) CellChanged(row, col + n);
+  }
   virtual void Scrolled() = 0;
   virtual void Cleared() = 0;
   // Never waits.

@@ -28,6 +28,12 @@ void ScreenSetCell(int row, int col, std::uint8_t ch) {
   if (BackendIsOpen()) Backend().CellChanged(row, col);
 }
 
+void ScreenSetCells(int row, int col, std::uint8_t ch, int count) {
+  if (row < 0 || row >= kScreenRows || col < 0 || count <= 0 || col + count > kScreenColumns) return;
+  for (int n = 0; n < count; ++n) Screen.cells[row][col + n] = ScreenCell{ch, Screen.colour};
+  if (BackendIsOpen()) Backend().CellsChanged(row, col, count);
+}
+
 void ScreenScrollUp() {
   // The rows are contiguous: one move, since a conversion's dots scroll the
   // screen tens of thousands of times.

@@ -31,6 +31,9 @@ extern ScreenModel Screen;
 void ScreenReset();
 // Draws one cell in the current colour (no cursor movement).
 void ScreenSetCell(int row, int col, std::uint8_t ch);
+// The same character in count cells of one row from col on, as count calls
+// of ScreenSetCell; the cells must lie within the row.
+void ScreenSetCells(int row, int col, std::uint8_t ch, int count);
 // Scrolls the whole grid up by one row; the new bottom row is blank (attr 7).
 void ScreenScrollUp();
 // Fills the grid with blanks in light grey on black.

@@ -153,7 +153,9 @@ heading="Imported art (*.tlb) files in $DOS_DIR$(printf ' %.0s' $(seq 60))"
 expect_at $name 0 2 "${heading:0:60}" "the picker's heading names the input directory"
 expect_at $name 0 62 "Page: 1 of 1" "one page"
 expect_at $name 2 0 "  castle.tlb" "the archive is the first name of the page"
-if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
+# The list is held in memory: the run has made its work directory, and
+# nothing of it lies beside the archives.
+if compgen -G "$WORK/$name/.nevrath-*/lock" >/dev/null && [ ! -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is the run's own (its work directory made, nothing beside the archives)"; else fail "$name: no work directory, or a list beside the archives"; fi
 
 key $name Enter
 expect_at $name 1 2 "CASTLE.TLB contains 3 images."
@@ -237,7 +239,9 @@ for name in hangup hangup-unsignalled; do
   expect_at $name 5 2 "Which method would you like to use?" "the conversion menu"
   key $name 1
   expect_at $name 23 0 "  Selected file=castle.tlb" "the picker"
-  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: art.tmp exists while the picker is shown (in the run's work directory)"; else fail "$name: no art.tmp"; fi
+  # The list is held in memory: the run has made its work directory, and
+  # nothing of it lies beside the archives.
+  if compgen -G "$WORK/$name/.nevrath-*/lock" >/dev/null && [ ! -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is the run's own (its work directory made, nothing beside the archives)"; else fail "$name: no work directory, or a list beside the archives"; fi
   pid=$(cat "$WORK/$name/nevrath.pid" 2>/dev/null)
   tm kill-pane -t $name
   for i in $(seq 100); do

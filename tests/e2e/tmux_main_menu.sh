@@ -220,7 +220,9 @@ for mouse in x10 sgr; do
   else
     fail "$name: the frame is not solid cyan: $(tm capture-pane -p -e -t "$name" | sed -n 1p | cat -v)"
   fi
-  if compgen -G "$WORK/$name/.nevrath-*/art.tmp" >/dev/null; then pass "$name: the list is in art.tmp (in the run's work directory)"; else fail "$name: no art.tmp"; fi
+  # The list is held in memory: the run has made its work directory, and
+  # nothing of it lies beside the archives.
+  if compgen -G "$WORK/$name/.nevrath-*/lock" >/dev/null && [ ! -e "$WORK/$name/art.tmp" ]; then pass "$name: the list is the run's own (its work directory made, nothing beside the archives)"; else fail "$name: no work directory, or a list beside the archives"; fi
   tm send-keys -t "$name" Down
   if wait_for_text "$name" "Selected file=beta.tlb"; then pass "$name: Down moves the selection"; else fail "$name: Down did nothing"; fi
   # Pressed on beta, dragged to an empty cell and released there: no choice.

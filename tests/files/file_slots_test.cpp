@@ -18,6 +18,7 @@
 #include "files/fs_ops.h"
 #include "files/memory_files.h"
 #include "support/fs_fixture.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -304,6 +305,7 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
     CheckCreateOverAFile(dir_, SlotCreate, "");
   }
   SCOPED_TRACE("SlotCreateWorkFile");
+  const WorkFilesOnTheDisk on_disk;
   WorkDirectoryReady();
   CheckCreateOverAFile(dir_, SlotCreateWorkFile, WorkDirectoryPath().substr(dir_.path().size() + 1) + "/");
 }
@@ -313,6 +315,7 @@ TEST_F(FileSlotsTest, ACreateOverAFileShowsNoneOfItsOldBytes) {
 // opens, renames, deletes and slots left open across a rename, checked
 // against a model of the directory through the slots and on disk.
 TEST_F(FileSlotsTest, WorkFilesStayThemselvesAcrossOpensRenamesAndDeletes) {
+  const WorkFilesOnTheDisk on_disk;
   std::mt19937 random(90210);
   WorkDirectoryReady();
   const std::string where = WorkDirectoryPath().substr(dir_.path().size() + 1) + "/";
@@ -642,6 +645,7 @@ TEST_F(FileSlotsTest, BufferedSlotsMatchAPlainFileModel) {
 
 // A create over a larger file: none of the old bytes may show through.
 TEST_F(FileSlotsTest, ACreatedSlotMatchesAPlainFileModel) {
+  const WorkFilesOnTheDisk on_disk;
   std::mt19937 random(4471);
   WorkDirectoryReady();
   const std::string file = WorkDirectoryPath().substr(dir_.path().size() + 1) + "/pixels.tmp";

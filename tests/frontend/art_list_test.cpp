@@ -167,6 +167,8 @@ TEST(BuildArtList, ANoFilesMessageReachingThePromptRowScrollsAboveIt) {
 }
 
 TEST(BuildArtList, AnArtListThatCannotBeCreatedEndsInTheErrorReport) {
+  // On the disk, where a directory can stand in the list's way.
+  const WorkFilesOnTheDisk on_disk;
   TempDir dir;
   WriteArchives(dir, {"a.tlb"});
   // A directory stands where the list would be created.

@@ -75,7 +75,7 @@ TEST_F(ManualPage, RendersWithoutWarningsInTheUsualSections) {
   ASSERT_FALSE(page_.empty());
   EXPECT_EQ(page_.back().rfind("nevrath " NEVRATH_VERSION, 0), 0u) << page_.back();
 
-  for (const char* name : {"TERM", "ESCDELAY", "TMPDIR"}) EXPECT_TRUE(HasEntry(Section(page_, "ENVIRONMENT"), name));
+  for (const char* name : {"TERM", "ESCDELAY", "TMPDIR", "NEVRATH_WORK_MEMORY"}) EXPECT_TRUE(HasEntry(Section(page_, "ENVIRONMENT"), name));
   EXPECT_TRUE(HasEntry(Section(page_, "FILES"), "nevrath.ini"));
 
   ProgramRunSetup setup;

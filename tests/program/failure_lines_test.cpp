@@ -148,13 +148,20 @@ std::vector<LineCase> Cases() {
          return std::vector<std::string>{"-q", "*"};
        },
        1, "*.tlb: too many open files (error 4)\n", nullptr, true},
-      {"a listing without descriptors left names the directory",
+      // A listing takes one descriptor at a time, as the loader does, so a
+      // limit on them cannot stop it; a directory it may not read can.
+      {"a listing of a directory it may not read names the directory",
        [](const TempDir& dir, const TempDir&, ProgramRunSetup& setup) {
-         dir.Write("own1.tlb", Archive(1, 16, 8, 1));
-         setup.open_files_limit = 4;
-         return std::vector<std::string>{"--list", "*"};
+         dir.MakeDir("closed");
+         dir.Write("closed/own1.tlb", Archive(1, 16, 8, 1));
+         chmod(dir.File("closed").c_str(), 0);
+         // Root reads every directory, but not one whose owner its user
+         // namespace does not know.
+         if (geteuid() == 0) setup.wrapper = {"unshare", "-U"};
+         return std::vector<std::string>{"--list", "closed/*"};
        },
-       1, "nevrath: *.tlb: the directory {dir} cannot be read: too many open files (error 4)\n", nullptr, true},
+       1, "nevrath: closed/*.tlb: the directory closed cannot be read: permission denied (error 5)\n",
+       [](const TempDir& dir, const ProgramRunResult&) { chmod(dir.File("closed").c_str(), 0700); }},
       {"a pack whose temporary directory is full names the archive and the cause",
        [](const TempDir& dir, const TempDir& temporary, ProgramRunSetup& setup) {
          dir.Write("own1.tlb", Archive(2, 64, 64, 1));

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "files/file_slots.h"
 #include "files/file_store.h"
 #include "files/memory_files.h"
+#include "files/memory_work_files.h"
 #include "files/work_directory.h"
 #include "frontend/batch_archive.h"
 #include "listing/archive_walk.h"
@@ -39,6 +41,7 @@
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -114,13 +117,15 @@ bool AnySlotOpen() {
   return false;
 }
 
-// What one archive of a batch left in the run's work directory.
+// What one archive of a batch left of its work files, in memory or in the
+// run's work directory.
 std::vector<std::string> WorkFilesLeft() {
   std::vector<std::string> left;
   const std::string directory = WorkDirectoryPath();
-  if (directory.empty()) return left;
   for (const char* name : {kF1Tmp, kF2Tmp, kBigTmp}) {
-    if (access((directory + "/" + name).c_str(), F_OK) == 0) left.push_back(name);
+    if (MemoryWorkFileHeld(name) || (!directory.empty() && access((directory + "/" + name).c_str(), F_OK) == 0)) {
+      left.push_back(name);
+    }
   }
   return left;
 }
@@ -134,11 +139,15 @@ struct Place {
   std::uint8_t code;       // the error report's
   std::int16_t section;
   std::vector<std::string> pictures;  // what the archive's conversion left in place
+  bool work_files_on_disk = false;    // else held in memory, as a run has them
 };
 
 const Place kPlaces[] = {
     {"a decoder (the archive ends inside image 2)", "cut.tlb", CutArchive, 0, 99, 2, {"cut00001.pcx"}},
-    {"a work file (the PixelFile past the file-size limit)", "big.tlb", IncompressibleArchive, 200000, 255, 9, {}},
+    {"a work file (the PixelFile past the file-size limit)", "big.tlb", IncompressibleArchive, 200000, 255, 9, {},
+     true},
+    {"the picture (past the file-size limit, its work files in memory)", "big.tlb", IncompressibleArchive, 200000,
+     255, 12, {}},
 };
 
 }  // namespace
@@ -146,6 +155,13 @@ const Place kPlaces[] = {
 TEST(FailurePaths, UnderKeepGoingEachPlaceGivesUpItsArchiveAloneLeavingNothing) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
+    std::optional<WorkFilesOnTheDisk> on_disk;
+    std::optional<WorkFilesInMemory> in_memory;
+    if (place.work_files_on_disk) {
+      on_disk.emplace();
+    } else {
+      in_memory.emplace();
+    }
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     dir.Write("good.tlb", OwnSizeArchive(2, 8, 4, 9));
@@ -185,6 +201,13 @@ TEST(FailurePaths, UnderKeepGoingEachPlaceGivesUpItsArchiveAloneLeavingNothing) 
 TEST(FailurePaths, WithoutKeepGoingEachPlaceEndsTheRunThroughItsEnding) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
+    std::optional<WorkFilesOnTheDisk> on_disk;
+    std::optional<WorkFilesInMemory> in_memory;
+    if (place.work_files_on_disk) {
+      on_disk.emplace();
+    } else {
+      in_memory.emplace();
+    }
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     const int descriptors = OpenDescriptors();

@@ -17,6 +17,7 @@
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tlb_builder.h"
+#include "support/script_archives.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -27,14 +28,9 @@ std::string SmallArchive(int seed) {
   return AsString(BuildSingleSetTlb(set));
 }
 
-// One image of 1020 x 64, every pixel left out: a few hundred bytes of
-// archive, 65 KB of PixelFile, more than the full disk has room for.
-std::string FillingArchive() {
-  TlbSet set;
-  set.images.push_back(
-      MakeTlbImage(kTlbSparseRuns, std::vector<std::uint8_t>(std::size_t{1020} * 64, 255), 1020, 64));
-  return AsString(BuildSingleSetTlb(set));
-}
+// A few KB of archive whose picture takes 130 KB (and its PixelFile 65 KB),
+// more than the full disk has room for wherever the work files are kept.
+std::string FillingArchive() { return LargePictureArchive(1020, 64); }
 
 // Forty images of 1020 x 32767, every pixel left out (format 23): a small
 // archive whose conversion writes 44 MB of pictures, long enough to be

@@ -199,7 +199,8 @@ TEST(SafeBesideOthers, TheNextRunRemovesTheWorkDirectoryOfARunKilledInTheMiddle)
   const std::map<std::string, std::string> expected = LoneRun(make);
   TempDir dir;
   make(dir);
-  // A run in the picker (its art list made), then killed.
+  // A run in the picker (its work directory made and locked; the art list is
+  // held in memory), then killed.
   int input[2];
   ASSERT_EQ(pipe(input), 0);
   const pid_t child = fork();
@@ -217,7 +218,7 @@ TEST(SafeBesideOthers, TheNextRunRemovesTheWorkDirectoryOfARunKilledInTheMiddle)
   ASSERT_EQ(write(input[1], "11", 2), 2);
   bool listed = false;
   for (int wait = 0; wait < 500 && !listed; ++wait) {
-    for (const std::string& name : LeftBehindIn(dir)) listed = listed || dir.Exists(name + "/art.tmp");
+    for (const std::string& name : LeftBehindIn(dir)) listed = listed || dir.Exists(name + "/lock");
     if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(child, SIGKILL);

@@ -13,15 +13,6 @@
 
 namespace {
 
-
-// A small archive whose one image decodes to 64,000 bytes (all transparent,
-// so its stored runs take a few hundred).
-std::string LargeImageArchive() {
-  TlbSet set;
-  set.images.push_back(MakeTlbImage(kTlbSparseRuns, std::vector<std::uint8_t>(320 * 200, 255), 320, 200));
-  return AsString(BuildSingleSetTlb(set));
-}
-
 // One large image: enough work that the console looks at its input (a
 // small one can end before the first look).
 std::string LongArchive() {
@@ -100,7 +91,7 @@ TEST(ScriptRuns, StatusStandardErrorAndPictures) {
       {"a truncated archive: the pictures before it stay",
        [](const TempDir& d) { d.Write("fort.tlb", TruncatedArchive()); }, {"fort"}, "", 1,
        "fort.tlb: the archive ends inside image 2 (error 99)\n", {"fort0001.pcx"}},
-      {"a full disk", [](const TempDir& d) { d.Write("disk/fat.tlb", LargeImageArchive()); }, {"fat"}, "", 1,
+      {"a full disk", [](const TempDir& d) { d.Write("disk/fat.tlb", LargePictureArchive(320, 200)); }, {"fat"}, "", 1,
        "fat.tlb: no space left on the disk (error 255)\n", {}, "disk", true},
       {"Esc mid-batch",
        [](const TempDir& d) {

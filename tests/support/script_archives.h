@@ -6,3 +6,7 @@
 std::string OwnSizeArchive(int images, int width = 8, int height = 2);
 // Two images of 16 x 4, the file cut inside the second's pixels.
 std::string TruncatedArchive();
+// One image whose pixels alternate between two colours that a PCX run must
+// mark one by one (format 18, each plane one colour): an archive of a few KB
+// whose picture takes two bytes a pixel, for a disk too small for it.
+std::string LargePictureArchive(int width, int height);

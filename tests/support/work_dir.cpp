@@ -1,7 +1,11 @@
 #include "support/work_dir.h"
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 
+#include <vector>
+
+#include "files/memory_work_files.h"
 #include "files/work_directory.h"
 
 namespace {
@@ -10,7 +14,15 @@ std::string WorkFileHostPath(const std::string& name) { return WorkDirectoryPath
 
 }  // namespace
 
-std::string ReadWorkFile(const std::string& name) { return ReadWholeFile(WorkFileHostPath(name)); }
+// Held in memory, or on the disk (never held, or moved there).
+std::string ReadWorkFile(const std::string& name) {
+  std::vector<iovec> pieces;
+  std::size_t size = 0;
+  if (!MemoryWorkFilePieces(name, pieces, size)) return ReadWholeFile(WorkFileHostPath(name));
+  std::string bytes;
+  for (const iovec& piece : pieces) bytes.append(static_cast<const char*>(piece.iov_base), piece.iov_len);
+  return bytes;
+}
 
 // Written from outside the program, as another program would: the run's
 // kept descriptors are let go first, as before another program runs.
@@ -21,9 +33,24 @@ void WriteWorkFile(const std::string& name, const std::string& bytes) {
 }
 
 bool WorkFileExists(const std::string& name) {
+  if (MemoryWorkFileHeld(name)) return true;
   if (WorkDirectoryPath().empty()) return false;
   struct stat info {};
   return lstat(WorkFileHostPath(name).c_str(), &info) == 0;
+}
+
+WorkFilesOnTheDisk::WorkFilesOnTheDisk() : budget_(WorkMemoryBudget()) { SetWorkMemoryBudget(0); }
+
+WorkFilesOnTheDisk::~WorkFilesOnTheDisk() { SetWorkMemoryBudget(budget_); }
+
+WorkFilesInMemory::WorkFilesInMemory(std::size_t budget)
+    : budget_(WorkMemoryBudget()), target_(SetWorkMemoryProcessTarget(std::uint64_t{1} << 40)) {
+  SetWorkMemoryBudget(budget);
+}
+
+WorkFilesInMemory::~WorkFilesInMemory() {
+  SetWorkMemoryBudget(budget_);
+  SetWorkMemoryProcessTarget(target_);
 }
 
 std::vector<std::string> LeftBehindIn(const TempDir& dir, const std::string& relative) {
