@@ -130,7 +130,6 @@ std::vector<std::string> WorkFilesLeft() {
   return left;
 }
 
-
 struct Place {
   const char* what;
   const char* archive;
@@ -150,18 +149,29 @@ const Place kPlaces[] = {
      255, 12, {}},
 };
 
+// The work files where a place puts them: on the disk where the failure
+// meets a work file there, else held in memory as a run holds them.
+class WorkFilesWhere {
+ public:
+  explicit WorkFilesWhere(bool on_disk) {
+    if (on_disk) {
+      on_disk_.emplace();
+    } else {
+      in_memory_.emplace();
+    }
+  }
+
+ private:
+  std::optional<WorkFilesOnTheDisk> on_disk_;
+  std::optional<WorkFilesInMemory> in_memory_;
+};
+
 }  // namespace
 
 TEST(FailurePaths, UnderKeepGoingEachPlaceGivesUpItsArchiveAloneLeavingNothing) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
-    std::optional<WorkFilesOnTheDisk> on_disk;
-    std::optional<WorkFilesInMemory> in_memory;
-    if (place.work_files_on_disk) {
-      on_disk.emplace();
-    } else {
-      in_memory.emplace();
-    }
+    const WorkFilesWhere work_files(place.work_files_on_disk);
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     dir.Write("good.tlb", OwnSizeArchive(2, 8, 4, 9));
@@ -201,13 +211,7 @@ TEST(FailurePaths, UnderKeepGoingEachPlaceGivesUpItsArchiveAloneLeavingNothing) 
 TEST(FailurePaths, WithoutKeepGoingEachPlaceEndsTheRunThroughItsEnding) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
-    std::optional<WorkFilesOnTheDisk> on_disk;
-    std::optional<WorkFilesInMemory> in_memory;
-    if (place.work_files_on_disk) {
-      on_disk.emplace();
-    } else {
-      in_memory.emplace();
-    }
+    const WorkFilesWhere work_files(place.work_files_on_disk);
     TempDir dir;
     dir.Write(place.archive, place.bytes());
     const int descriptors = OpenDescriptors();
