@@ -132,6 +132,10 @@ TEST(PlainProgram, SignalsEndThroughTheEndingWithTheShellsStatus) {
     int signal_number;
     int status;
   } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  // Started under nohup, the tests (and so the program) inherit SIGHUP
+  // ignored, which the program keeps, as nohup asks; these cases want the
+  // default.
+  std::signal(SIGHUP, SIG_DFL);
   for (const auto& c : cases) {
     TempDir dir;
     PipedProgram program(dir.path());

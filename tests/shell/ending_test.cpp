@@ -83,6 +83,9 @@ TEST(Ending, EscDuringWorkEndsWithTheMessageAndStatusOne) {
 }
 
 TEST(Ending, SignalEndsThroughTheEndingPathWithItsStatus) {
+  // Started under nohup, the tests inherit SIGHUP ignored, and the program
+  // keeps it so, as nohup asks; the hangup here wants its default.
+  std::signal(SIGHUP, SIG_DFL);
   TempDir dir;
   dir.MakeDir("sub/deeper");
   // Ctrl-C in the Change Directory dialog after walking into a subdirectory.
