@@ -10,10 +10,23 @@
 
 namespace {
 
-void RemoveWorkDir() {
-  EmptyWorkDir(FuzzWorkDir());
-  rmdir(FuzzWorkDir().c_str());
+// A directory and everything in it; a link is removed, never followed.
+void RemoveTree(const std::string& dir) {
+  for (const std::string& name : WorkDirNames(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      RemoveTree(path);
+    } else {
+      unlink(path.c_str());
+    }
+  }
+  rmdir(dir.c_str());
 }
+
+// With what the runs made inside it: the packer's output directory and the
+// work directories of runs that were ended.
+void RemoveWorkDir() { RemoveTree(FuzzWorkDir()); }
 
 }  // namespace
 
