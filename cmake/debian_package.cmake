@@ -1,6 +1,7 @@
 # `make package` (cpack -G DEB in the build directory): a .deb of exactly what
 # the install rules install, under /usr, its dependencies found by
-# dpkg-shlibdeps from the libraries the program links.
+# dpkg-shlibdeps from the libraries the program links, and the package of
+# libchafa, which --show loads when it draws (dpkg-shlibdeps cannot see it).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nevrath)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -17,5 +18,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+find_library(NEVRATH_CHAFA_LIBRARY chafa HINTS ${CHAFA_LIBRARY_DIRS})
+set(NEVRATH_CHAFA_PACKAGE libchafa0)
+if(NEVRATH_CHAFA_LIBRARY)
+  get_filename_component(chafa_runtime ${NEVRATH_CHAFA_LIBRARY} REALPATH)
+  execute_process(COMMAND dpkg-query -S ${chafa_runtime} OUTPUT_VARIABLE chafa_owner ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(chafa_owner MATCHES "^([^:,]+)")
+    set(NEVRATH_CHAFA_PACKAGE ${CMAKE_MATCH_1})
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${NEVRATH_CHAFA_PACKAGE})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

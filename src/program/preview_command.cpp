@@ -18,6 +18,7 @@
 #include "preview/contact_sheet.h"
 #include "preview/show_geometry.h"
 #include "preview/show_writer.h"
+#include "preview/terminal_picture.h"
 #include "program/options.h"
 #include "program/program.h"
 #include "shell/console.h"
@@ -114,6 +115,10 @@ void RunPreviewCommand(const ProgramOptions& options) {
   }
   std::optional<ContactSheet> sheet;
   if (show) {
+    std::string why;
+    if (!TerminalPicturesCanBeDrawn(why)) {
+      EndWithLine(std::string("nevrath: --show needs ") + kTerminalPictureLibrary + ", which cannot be loaded: " + why);
+    }
     ShowSettings.Terminal = AskTerminal(!options.ShowSymbolsOnly);
     ShowSettings.Mode = ChooseDrawingMode(ShowSettings.Terminal, options.ShowSymbolsOnly);
     ShowSettings.Quiet = options.Quiet;

@@ -141,6 +141,32 @@ TEST(PreviewRuns, ShowOutsideATerminalIsAUsageError) {
             "nevrath: --show draws in a terminal, and standard output is none (--show=symbols draws anyway)\n");
 }
 
+// The terminal-picture library is loaded only by a run that draws: where
+// it cannot be loaded (here an empty file bound over it, in a mount
+// namespace of the test's), --show ends at one line naming it, and a
+// conversion runs as ever.
+TEST(PreviewRuns, OnlyShowNeedsTheTerminalPictureLibrary) {
+  if (!OwnMountsPossible()) GTEST_SKIP() << "no mount namespace to hide the library in (unshare -Urm)";
+  TempDir dir;
+  dir.Write("art1.tlb", OwnSizeArchive(1));
+  ProgramRunSetup setup;
+  setup.wrapper = {"unshare", "-Urm", "sh", "-c",
+                   "lib=$(ldconfig -p | awk '$1 == \"libchafa.so.0\" { print $NF; exit }') && "
+                   "mount --bind /dev/null \"$(readlink -f \"$lib\")\" && exec \"$@\"",
+                   "sh"};
+  const ProgramRunResult show = RunWithTemp(dir, {"--show=symbols", "art1"}, setup);
+  EXPECT_EQ(show.status, 1) << show.err;
+  EXPECT_EQ(show.out, "");
+  EXPECT_EQ(show.err.rfind("nevrath: --show needs libchafa.so.0, which cannot be loaded: ", 0), 0u) << show.err;
+  EXPECT_EQ(Lines(show.err).size(), 1u) << show.err;
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"art1.tlb", "tmp"}));
+  EXPECT_EQ(dir.List("tmp"), std::vector<std::string>{});
+
+  const ProgramRunResult convert = RunWithTemp(dir, {"-q", "art1"}, setup);
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_TRUE(dir.Exists("art10001.pcx"));
+}
+
 TEST(PreviewRuns, FailuresAsAConversionHasThem) {
   const struct {
     std::vector<std::string> args;
