@@ -24,11 +24,8 @@ struct Picture {
   std::size_t size = 0;
 };
 
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+// The process's CPU time (std::clock counts it in microseconds here).
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Busy for the given CPU time.
 void Spend(double seconds) {

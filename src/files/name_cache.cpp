@@ -101,8 +101,8 @@ struct KnownDirectory {
   ino_t inode = 0;
   // The directory's times when its names were last known to be these: any
   // name made, deleted or renamed there since changes them.
-  timespec modified{};
-  timespec changed{};
+  std::int64_t modified = 0;  // in nanoseconds
+  std::int64_t changed = 0;
   unsigned long last_use = 0;
   FoldedNames names;
   std::vector<std::pair<std::string, std::string>> spellings;  // folded name, spelling on disk
@@ -127,15 +127,21 @@ CacheState cache;
 
 void Add(KnownDirectory& directory, const std::string& name) { directory.names.Add(FoldedHash(name)); }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+std::int64_t Modified(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+std::int64_t Changed(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
 
 bool Unchanged(const KnownDirectory& directory, const struct stat& info) {
-  return SameTime(directory.modified, info.st_mtim) && SameTime(directory.changed, info.st_ctim);
+  return directory.modified == Modified(info) && directory.changed == Changed(info);
 }
 
 void Stamp(KnownDirectory& directory, const struct stat& info) {
-  directory.modified = info.st_mtim;
-  directory.changed = info.st_ctim;
+  directory.modified = Modified(info);
+  directory.changed = Changed(info);
 }
 
 // Reads every name of the directory into fresh, whose times are those of
